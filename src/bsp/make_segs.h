@@ -1,0 +1,9 @@
+#ifndef TARVIK_BSP_MAKE_SEGS_H
+#define TARVIK_BSP_MAKE_SEGS_H
+
+#include "bsp/records.h"
+
+// One seg per linedef side, filed in a root block sized from the block grid.
+SegBlock *MakeSegs();
+
+#endif

@@ -1,0 +1,12 @@
+// The recursive node builder.
+#ifndef TARVIK_BSP_NODE_TREE_H
+#define TARVIK_BSP_NODE_TREE_H
+
+#include "bsp/records.h"
+
+int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth);
+Subsector *CreateSubsec(SegBlock *block);
+void CollectBlockSegs(Subsector *subsector, SegBlock *block);
+void ClockwiseOrder(Subsector *subsector);
+
+#endif

@@ -1,0 +1,21 @@
+// The cached line values of a seg and the distances from its line.
+#ifndef TARVIK_BSP_SEG_GEOMETRY_H
+#define TARVIK_BSP_SEG_GEOMETRY_H
+
+#include "bsp/records.h"
+
+double AngleOf(double dx, double dy);
+void RecalcSeg(Seg *seg);
+
+// Signed distance of (x, y) from the seg's infinite line: positive on the
+// right, negative on the left.
+inline double PerpDistance(const Seg *seg, double x, double y) {
+  return (x * seg->delta_y - y * seg->delta_x + seg->cross_offset) / seg->p_length;
+}
+
+// Distance of the projection of (x, y) from the seg's start, along the seg.
+inline double AlongDistance(const Seg *seg, double x, double y) {
+  return (x * seg->delta_x + y * seg->delta_y + seg->along_offset) / seg->p_length;
+}
+
+#endif

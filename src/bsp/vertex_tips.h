@@ -1,0 +1,22 @@
+// Vertex tips (the walls leaving each vertex) and the vertices the BSP build
+// adds to a level.
+#ifndef TARVIK_BSP_VERTEX_TIPS_H
+#define TARVIK_BSP_VERTEX_TIPS_H
+
+#include "bsp/records.h"
+
+constexpr double TIP_TOLERANCE = 1.0 / 1024.0;
+
+struct ProbeResult {
+  int open;
+  Sector *left;
+  Sector *right;
+};
+
+void BuildVertexTips();
+void AddTip(Vertex *vertex, VertexTip *tip);
+ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy);
+Vertex *MakeSplitVertex(const Seg *seg, double x, double y);
+Vertex *NewVertexDegenerate(const Vertex *start, const Vertex *end);
+
+#endif

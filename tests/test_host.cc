@@ -1,0 +1,80 @@
+#include "test_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/report.h"
+
+std::vector<std::string> TestHost::messages;
+std::string TestHost::fatal;
+int TestHost::ticks = 0;
+std::vector<std::string> TestHost::display;
+
+namespace {
+
+std::string Format(const char *format, va_list args) {
+  char buffer[8192];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  return buffer;
+}
+
+void Fatal(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  TestHost::fatal = Format(format, args);
+  va_end(args);
+}
+
+void Message(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  TestHost::messages.push_back(Format(format, args));
+  va_end(args);
+}
+
+void TickCall() { TestHost::ticks++; }
+int Begin(int kind) {
+  TestHost::display.push_back("begin " + std::to_string(kind));
+  return kind == 1 || kind == 2;
+}
+void Title(const char *title) { TestHost::display.push_back(std::string("title ") + title); }
+void Value(int bar, int count) {
+  TestHost::display.push_back("value " + std::to_string(bar) + " " + std::to_string(count));
+}
+void Limit(int bar, int limit) {
+  TestHost::display.push_back("limit " + std::to_string(bar) + " " + std::to_string(limit));
+}
+void Text(int bar, const char *text) {
+  TestHost::display.push_back("text " + std::to_string(bar) + " " + text);
+}
+void End() { TestHost::display.push_back("end"); }
+
+}  // namespace
+
+TestHost::TestHost()
+    : funcs{Fatal, Message, TickCall, Begin, Title, Value, Limit, Text, End} {
+  messages.clear();
+  fatal.clear();
+  ticks = 0;
+  display.clear();
+  serious_warnings = 0;
+  minor_warnings = 0;
+  Install();
+}
+
+TestHost::~TestHost() { ClearRunReferences(); }
+
+void TestHost::Install() { SetRunReferences(&info, &funcs, &comms); }
+
+std::string TestHost::AllMessages() {
+  std::string all;
+  for (const auto &m : messages) all += m;
+  return all;
+}
+
+int TestHost::CountMessages(const std::string &text) {
+  int n = 0;
+  for (const auto &m : messages)
+    if (m.find(text) != std::string::npos) n++;
+  return n;
+}
