@@ -4,6 +4,8 @@
 
 #include "bsp/records.h"
 
+struct Lump;
+
 constexpr int ChildIsSubsector = 0x8000;
 
 void PutVertices(const char *lump_name, bool gl);
@@ -12,5 +14,10 @@ void PutSegs();
 void PutGLSegs();
 void PutSubsecLump(const char *lump_name, bool gl);
 void PutNodes(const char *lump_name, bool gl, Node *root);
+
+// Numbers and writes a node after its subtrees, right subtree first.
+void PutNodeRecord(Node *node, Lump *lump);
+// Order of the seg writers: by output number; an unnumbered seg is fatal.
+int CompareSegIndices(Seg *const &a, Seg *const &b);
 
 #endif

@@ -1,27 +1,162 @@
-// Placeholder: replaced by the real implementation.
 #include "bsp/tree_finishing.h"
-#include "engine/report.h"
 
-void OrderAllSubsectors() {
-  FailInternal("OrderAllSubsectors is not built yet");
+#include <algorithm>
+#include <cmath>
+
+#include "bsp/node_tree.h"
+#include "bsp/vertex_tips.h"
+#include "engine/report.h"
+#include "level/level.h"
+
+namespace {
+
+// Hands out the next output numbers to a subsector's segs, in list order.
+void NumberSegs(Subsector *subsector) {
+  Level &level = CurrentLevel();
+  subsector->seg_total = 0;
+  for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
+    seg->out_index = level.next_seg_index++;
+    subsector->seg_total++;
+  }
 }
 
-void CheckSubsectorSectors(Subsector *) {
-  FailInternal("CheckSubsectorSectors is not built yet");
+// Counts the places where a seg does not end exactly where the next one
+// (wrapping round to the first) starts.
+void CheckClosure(const Subsector *subsector) {
+  int gaps = 0;
+  int segs = 0;
+  for (const Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
+    const Seg *next = seg->next_seg ? seg->next_seg : subsector->seg_list;
+    if (seg->end_vertex->x != next->start_vertex->x ||
+        seg->end_vertex->y != next->start_vertex->y)
+      gaps++;
+    segs++;
+  }
+  if (gaps > 0)
+    ShowMinorWarning("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n",
+                     subsector->out_index, subsector->middle_x, subsector->middle_y, gaps,
+                     segs);
+}
+
+bool IsPlainSector(const Sector *sector) { return sector && !sector->special_tag; }
+
+// Whole-number position a vertex will take in the normal nodes.
+bool SameIntegerPoint(const Vertex *a, const Vertex *b) {
+  return std::trunc(a->x) == std::trunc(b->x) && std::trunc(a->y) == std::trunc(b->y);
+}
+
+// Relinks the subsector's list without the segs `drop` selects; the segs
+// taken out are marked removed, the kept ones wait for new numbers.
+template <typename Drop>
+void RelinkSegs(Subsector *subsector, Drop drop) {
+  Seg *head = nullptr;
+  Seg **tail = &head;
+  Seg *next = nullptr;
+  for (Seg *seg = subsector->seg_list; seg; seg = next) {
+    next = seg->next_seg;
+    if (drop(seg)) {
+      seg->out_index = RemovedSeg;
+      continue;
+    }
+    seg->out_index = -1;
+    *tail = seg;
+    tail = &seg->next_seg;
+  }
+  *tail = nullptr;
+  subsector->seg_list = head;
+}
+
+}  // namespace
+
+void OrderAllSubsectors() {
+  Tick();
+  Level &level = CurrentLevel();
+  for (int n = 0; n < level.subsectors.count(); n++) {
+    Subsector *subsector = SubsectorAt(n);
+    ClockwiseOrder(subsector);
+    NumberSegs(subsector);
+    CheckClosure(subsector);
+    CheckSubsectorSectors(subsector);
+  }
+}
+
+void CheckSubsectorSectors(Subsector *subsector) {
+  const Seg *reference = subsector->seg_list;
+  while (reference && !IsPlainSector(reference->sector)) reference = reference->next_seg;
+  if (!reference) return;
+
+  const Sector *expected = reference->sector;
+  for (const Seg *seg = reference->next_seg; seg; seg = seg->next_seg) {
+    if (!IsPlainSector(seg->sector) || seg->sector == expected) continue;
+    if (seg->linedef)
+      ShowMinorWarning("Sector #%d has sidedef facing #%d (line #%d) near (%1.0f,%1.0f).\n",
+                       expected->index, seg->sector->index, seg->linedef->index,
+                       subsector->middle_x, subsector->middle_y);
+    else
+      ShowMinorWarning("Sector #%d has sidedef facing #%d near (%1.0f,%1.0f).\n",
+                       expected->index, seg->sector->index, subsector->middle_x,
+                       subsector->middle_y);
+  }
+}
+
+void SnapSubsecSegs(Subsector *subsector) {
+  int surviving_real = 0;
+  Seg *last_collapsed_real = nullptr;
+
+  for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
+    // The copies sit where the vertices they replace sit, so the cached
+    // line values (the angle above all) stay right.
+    if (seg->start_vertex->normal_copy) seg->start_vertex = seg->start_vertex->normal_copy;
+    if (seg->end_vertex->normal_copy) seg->end_vertex = seg->end_vertex->normal_copy;
+
+    if (SameIntegerPoint(seg->start_vertex, seg->end_vertex)) {
+      seg->collapsed = 1;
+      if (seg->linedef) last_collapsed_real = seg;
+    } else if (seg->linedef) {
+      surviving_real++;
+    }
+  }
+
+  if (surviving_real == 0) {
+    if (!last_collapsed_real)
+      FailInternal("Subsector %d rounded off with NO real segs", subsector->out_index);
+    // A subsector must keep a wall: stretch the last one that vanished
+    // until its end reaches another whole-number point.
+    last_collapsed_real->end_vertex =
+        NewVertexDegenerate(last_collapsed_real->start_vertex, last_collapsed_real->end_vertex);
+    last_collapsed_real->collapsed = 0;
+  }
+
+  RelinkSegs(subsector, [](const Seg *seg) { return seg->collapsed != 0; });
+  if (!subsector->seg_list)
+    FailInternal("Subsector %d rounded off to being EMPTY", subsector->out_index);
 }
 
 void SnapAllSubsecs() {
-  FailInternal("SnapAllSubsecs is not built yet");
-}
-
-void SnapSubsecSegs(Subsector *) {
-  FailInternal("SnapSubsecSegs is not built yet");
+  Level &level = CurrentLevel();
+  level.next_seg_index = 0;
+  Tick();
+  for (int n = 0; n < level.subsectors.count(); n++) {
+    Subsector *subsector = SubsectorAt(n);
+    SnapSubsecSegs(subsector);
+    NumberSegs(subsector);
+  }
 }
 
 void DropMinisegs() {
-  FailInternal("DropMinisegs is not built yet");
+  Tick();
+  Level &level = CurrentLevel();
+  level.next_seg_index = 0;
+  for (int n = 0; n < level.subsectors.count(); n++) {
+    Subsector *subsector = SubsectorAt(n);
+    RelinkSegs(subsector, [](const Seg *seg) { return seg->linedef == nullptr; });
+    if (!subsector->seg_list)
+      FailInternal("Subsector %d normalised to being EMPTY", subsector->out_index);
+    NumberSegs(subsector);
+  }
 }
 
-int TreeHeight(const Node *) {
-  FailInternal("TreeHeight is not built yet");
+int TreeHeight(const Node *node) {
+  if (!node) return 1;
+  return 1 + std::max(TreeHeight(node->right.child_node), TreeHeight(node->left.child_node));
 }
