@@ -1,23 +1,145 @@
-// Placeholder: replaced by the real implementation.
 #include "level/map_readers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "engine/report.h"
+#include "level/level.h"
+#include "level/lump_bytes.h"
+#include "wad/level_lumps.h"
+
+namespace {
+
+constexpr double kZeroLengthLimit = 1.0 / 128.0;
+
+// The whole records of a map lump; bytes past the last whole record are
+// ignored. A missing lump or one without a single record ends the run.
+struct MapLump {
+  const uint8_t *data;
+  int count;
+  int size;
+  const uint8_t *Record(int n) const { return data + static_cast<size_t>(n) * size; }
+};
+
+MapLump OpenMapLump(const char *name, int record_size, const char *missing_text) {
+  const Lump *lump = LookupLevelLump(name);
+  size_t length = 0;
+  if (lump) {
+    // Never read past the bytes actually held, whatever the directory says.
+    length = std::min(static_cast<size_t>(std::max(lump->length, 0)), lump->data.size());
+  }
+  int count = static_cast<int>(length / static_cast<size_t>(record_size));
+  Tick();
+  if (!lump || count == 0) FailFatal("%s", missing_text);
+  return MapLump{lump->data.data(), count, record_size};
+}
+
+Sidedef *ResolveSide(int number) {
+  return number < 0 ? nullptr : SidedefAt(number);
+}
+
+// Counts the linedef's references and sets the flags every layout shares.
+void FinishLinedef(Linedef *line, int start, int end, int right, int left) {
+  // Resolve both ends before counting, so a bad number leaves no count behind.
+  Vertex *v_start = VertexAt(start);
+  Vertex *v_end = VertexAt(end);
+  v_start->ref_count++;
+  v_end->ref_count++;
+  line->start_vertex = v_start;
+  line->end_vertex = v_end;
+
+  line->is_zero_length = (std::fabs(v_start->x - v_end->x) < kZeroLengthLimit &&
+                          std::fabs(v_start->y - v_end->y) < kZeroLengthLimit)
+                             ? 1
+                             : 0;
+  line->is_two_sided = (line->flags & 0x0004) ? 1 : 0;
+
+  line->right_side = ResolveSide(right);
+  line->left_side = ResolveSide(left);
+  for (Sidedef *side : {line->right_side, line->left_side}) {
+    if (!side) continue;
+    side->ref_count++;
+    if (line->line_type > 0) side->used_by_special |= 1;
+  }
+}
+
+}  // namespace
 
 void ReadVertices() {
-  FailInternal("ReadVertices is not built yet");
+  MapLump lump = OpenMapLump("VERTEXES", 4, "Couldn't find any Vertices");
+  Level &level = CurrentLevel();
+  for (int i = 0; i < lump.count; i++) {
+    const uint8_t *p = lump.Record(i);
+    Vertex *v = AllocVertex();
+    v->x = ReadS16(p);
+    v->y = ReadS16(p + 2);
+    v->index = i;
+  }
+  level.normal_vertex_count = level.vertices.count();
+  level.gl_vertex_count = 0;
+  level.next_seg_index = 0;
 }
 
 void ReadSectors() {
-  FailInternal("ReadSectors is not built yet");
+  MapLump lump = OpenMapLump("SECTORS", 26, "Couldn't find any Sectors");
+  for (int i = 0; i < lump.count; i++) {
+    const uint8_t *p = lump.Record(i);
+    Sector *s = AllocSector();
+    s->floor_height = ReadS16(p);
+    s->ceiling_height = ReadS16(p + 2);
+    std::memcpy(s->floor_texture, p + 4, 8);
+    std::memcpy(s->ceiling_texture, p + 12, 8);
+    s->light_level = ReadU16(p + 20);
+    s->sector_type = ReadU16(p + 22);
+    s->tag = ReadS16(p + 24);
+    s->special_tag = (s->tag >= 900 && s->tag <= 999) ? 1 : 0;
+    s->index = i;
+  }
 }
 
 void ReadSidedefs() {
-  FailInternal("ReadSidedefs is not built yet");
+  MapLump lump = OpenMapLump("SIDEDEFS", 30, "Couldn't find any Sidedefs");
+  for (int i = 0; i < lump.count; i++) {
+    const uint8_t *p = lump.Record(i);
+    Sidedef *side = AllocSidedef();
+    int sector = ReadU16(p + 28);
+    if (sector != 0xFFFF) {
+      side->sector = SectorAt(sector);
+      side->sector->ref_count++;
+    }
+    side->offset_x = ReadS16(p);
+    side->offset_y = ReadS16(p + 2);
+    std::memcpy(side->upper_texture, p + 4, 8);
+    std::memcpy(side->lower_texture, p + 12, 8);
+    std::memcpy(side->middle_texture, p + 20, 8);
+    side->index = i;
+  }
 }
 
 void ReadLinedefs() {
-  FailInternal("ReadLinedefs is not built yet");
+  MapLump lump = OpenMapLump("LINEDEFS", 14, "Couldn't find any Linedefs");
+  for (int i = 0; i < lump.count; i++) {
+    const uint8_t *p = lump.Record(i);
+    Linedef *line = AllocLinedef();
+    line->flags = ReadU16(p + 4);
+    line->line_type = ReadU16(p + 6);
+    line->tag = ReadS16(p + 8);
+    line->keep_whole = (line->tag >= 900 && line->tag <= 999) ? 1 : 0;
+    line->index = i;
+    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadS16(p + 10), ReadS16(p + 12));
+  }
 }
 
 void ReadHexenLinedefs() {
-  FailInternal("ReadHexenLinedefs is not built yet");
+  MapLump lump = OpenMapLump("LINEDEFS", 16, "Couldn't find any Linedefs");
+  for (int i = 0; i < lump.count; i++) {
+    const uint8_t *p = lump.Record(i);
+    Linedef *line = AllocLinedef();
+    line->flags = ReadU16(p + 4);
+    line->line_type = p[6];
+    for (int a = 0; a < 5; a++) line->hexen_args[a] = p[7 + a];
+    line->index = i;
+    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadS16(p + 12), ReadS16(p + 14));
+  }
 }

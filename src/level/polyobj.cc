@@ -1,11 +1,79 @@
-// Placeholder: replaced by the real implementation.
 #include "level/polyobj.h"
-#include "engine/report.h"
 
-void ScanPolyobjSpots() {
-  FailInternal("ScanPolyobjSpots is not built yet");
+#include <cmath>
+
+#include "engine/report.h"
+#include "level/level.h"
+#include "level/lump_bytes.h"
+#include "wad/level_lumps.h"
+
+namespace {
+
+constexpr double EPS = 1.0 / 128.0;
+constexpr int kThingSize = 20;
+
+// Every linedef with a side facing the sector becomes costly to split, so
+// the polyobject's home stays in one piece.
+void ClaimSector(const Sector *sector) {
+  for (Linedef *line : CurrentLevel().linedefs) {
+    if ((line->right_side && line->right_side->sector == sector) ||
+        (line->left_side && line->left_side->sector == sector))
+      line->keep_whole = 1;
+  }
 }
 
-void ClaimPolyobjSector(double, double) {
-  FailInternal("ClaimPolyobjSector is not built yet");
+void ClaimSideSector(const Sidedef *side) {
+  if (side && side->sector) ClaimSector(side->sector);
+}
+
+}  // namespace
+
+void ScanPolyobjSpots() {
+  const Lump *lump = LookupLevelLump("THINGS");
+  if (!lump) return;
+  size_t count = lump->data.size() / kThingSize;
+  for (size_t i = 0; i < count; i++) {
+    const uint8_t *p = lump->data.data() + i * kThingSize;
+    int type = ReadU16(p + 10);
+    if (type == 3001 || type == 3002) ClaimPolyobjSector(ReadS16(p + 2), ReadS16(p + 4));
+  }
+}
+
+// The sector around the spot is found from the nearest linedef crossing the
+// horizontal line through it, and the side of that linedef facing the spot.
+void ClaimPolyobjSector(double x, double y) {
+  const Linedef *best = nullptr;
+  double best_dist = 999999.0;
+
+  for (const Linedef *line : CurrentLevel().linedefs) {
+    double x1 = line->start_vertex->x, y1 = line->start_vertex->y;
+    double x2 = line->end_vertex->x, y2 = line->end_vertex->y;
+    if (std::fabs(y2 - y1) < EPS) continue;
+    if ((y1 + EPS < y && y2 + EPS < y) || (y1 - EPS > y && y2 - EPS > y)) continue;
+    double cx = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    double d = cx - x;
+    if (std::fabs(d) < std::fabs(best_dist)) {
+      best = line;
+      best_dist = d;
+    }
+  }
+
+  if (!best) {
+    ShowWarning("Bad polyobj thing at (%1.0f,%1.0f).\n", x, y);
+    return;
+  }
+  if (std::fabs(best_dist) < EPS) {
+    // The spot lies on the linedef: both of its sectors are claimed.
+    ClaimSideSector(best->left_side);
+    ClaimSideSector(best->right_side);
+    return;
+  }
+  // The spot is left of a linedef that runs upwards and crosses east of it.
+  bool upwards = best->start_vertex->y <= best->end_vertex->y;
+  const Sidedef *side = (upwards == (best_dist > 0)) ? best->left_side : best->right_side;
+  if (!side || !side->sector) {
+    ShowWarning("Invalid Polyobj thing at (%1.0f,%1.0f).\n", x, y);
+    return;
+  }
+  ClaimSector(side->sector);
 }

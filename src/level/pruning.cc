@@ -1,35 +1,206 @@
-// Placeholder: replaced by the real implementation.
 #include "level/pruning.h"
+
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "engine/merge_sort.h"
 #include "engine/report.h"
+#include "level/level.h"
+
+// Duplicates are found by sorting a list of record numbers and comparing
+// neighbours. The list holds plain ints, so levels beyond 65536 vertices or
+// sidedefs are handled like any other. The sort is the project's merge sort:
+// the lowest-numbered member of a run of equal records comes first and
+// becomes the representative, and the -packsides comparison (which is not a
+// strict order) merges the same sidedefs on every platform.
+
+namespace {
+
+std::vector<int> SortList(int count) {
+  std::vector<int> list(static_cast<size_t>(count));
+  Tick();
+  std::iota(list.begin(), list.end(), 0);
+  return list;
+}
+
+int Truncated(double value) { return static_cast<int>(value); }
+
+int CompareNames(const uint8_t *a, const uint8_t *b) {
+  // All 8 bytes take part, bytes after a terminating zero included.
+  for (int i = 0; i < 8; i++) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : +1;
+  }
+  return 0;
+}
+
+// Moves one reference from a record to its representative until the record
+// has none left, keeping both counts exact.
+template <typename T>
+void FollowDuplicates(T *&ref) {
+  while (ref && ref->duplicate_of) {
+    ref->ref_count--;
+    ref = ref->duplicate_of;
+    ref->ref_count++;
+  }
+}
+
+}  // namespace
+
+int CompareVertexPlaces(int a, int b) {
+  if (a == b) return 0;
+  const Level &level = CurrentLevel();
+  const Vertex *va = level.vertices[static_cast<size_t>(a)];
+  const Vertex *vb = level.vertices[static_cast<size_t>(b)];
+  int ax = Truncated(va->x), bx = Truncated(vb->x);
+  if (ax != bx) return ax - bx;
+  return Truncated(va->y) - Truncated(vb->y);
+}
 
 void LinkDuplicateVertices() {
-  FailInternal("LinkDuplicateVertices is not built yet");
+  Level &level = CurrentLevel();
+  std::vector<int> list = SortList(level.vertices.count());
+  MergeSort(list, CompareVertexPlaces);
+  for (size_t k = 0; k + 1 < list.size(); k++) {
+    Vertex *a = level.vertices[static_cast<size_t>(list[k])];
+    Vertex *b = level.vertices[static_cast<size_t>(list[k + 1])];
+    if (Truncated(a->x) != Truncated(b->x) || Truncated(a->y) != Truncated(b->y)) continue;
+    b->duplicate_of = a->duplicate_of ? a->duplicate_of : a;
+  }
+}
+
+int CompareSidedefContents(int a, int b) {
+  if (a == b) return 0;
+  const Level &level = CurrentLevel();
+  const Sidedef *sa = level.sidedefs[static_cast<size_t>(a)];
+  const Sidedef *sb = level.sidedefs[static_cast<size_t>(b)];
+  // A sidedef on a special linedef is never equal to another one.
+  if (sa->used_by_special || sb->used_by_special) return a - b;
+  if (sa->sector != sb->sector) {
+    if (!sa->sector) return -1;
+    if (!sb->sector) return +1;
+    return sa->sector->index - sb->sector->index;
+  }
+  if (sa->offset_x != sb->offset_x) return sa->offset_x - sb->offset_x;
+  if (sa->offset_y != sb->offset_y) return sa->offset_y - sb->offset_y;
+  if (int c = CompareNames(sa->upper_texture, sb->upper_texture)) return c;
+  if (int c = CompareNames(sa->lower_texture, sb->lower_texture)) return c;
+  return CompareNames(sa->middle_texture, sb->middle_texture);
 }
 
 void LinkDuplicateSidedefs() {
-  FailInternal("LinkDuplicateSidedefs is not built yet");
+  Level &level = CurrentLevel();
+  std::vector<int> list = SortList(level.sidedefs.count());
+  MergeSort(list, CompareSidedefContents);
+  for (size_t k = 0; k + 1 < list.size(); k++) {
+    if (CompareSidedefContents(list[k], list[k + 1]) != 0) continue;
+    Sidedef *a = level.sidedefs[static_cast<size_t>(list[k])];
+    Sidedef *b = level.sidedefs[static_cast<size_t>(list[k + 1])];
+    b->duplicate_of = a->duplicate_of ? a->duplicate_of : a;
+  }
 }
 
 void CompactLinedefs() {
-  FailInternal("CompactLinedefs is not built yet");
+  Tick();
+  std::vector<Linedef *> &lines = CurrentLevel().linedefs.items();
+  size_t kept = 0;
+  for (Linedef *line : lines) {
+    FollowDuplicates(line->start_vertex);
+    FollowDuplicates(line->end_vertex);
+    FollowDuplicates(line->right_side);
+    FollowDuplicates(line->left_side);
+    if (line->is_zero_length) {
+      // A dropped line gives back every reference it holds, its sides
+      // included, so a sidedef used only by dropped lines (and then its
+      // sector) is pruned as unused instead of being written for nothing.
+      line->start_vertex->ref_count--;
+      line->end_vertex->ref_count--;
+      if (line->right_side) line->right_side->ref_count--;
+      if (line->left_side) line->left_side->ref_count--;
+      continue;
+    }
+    line->index = static_cast<int>(kept);
+    lines[kept++] = line;
+  }
+  if (kept < lines.size()) {
+    ShowMessage("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
+    lines.resize(kept);
+  }
+  if (kept == 0) FailFatal("Couldn't find any Linedefs");
 }
 
+namespace {
+
+// Drops the records with no references and renumbers the rest. A dropped
+// record without a representative was unused; one with a representative
+// was a duplicate. Returns {removed, unused}.
+template <typename T, typename OnDrop>
+std::pair<int, int> CompactRecords(std::vector<T *> &items, const char *kind, OnDrop on_drop) {
+  Tick();
+  size_t kept = 0;
+  int unused = 0;
+  for (size_t i = 0; i < items.size(); i++) {
+    T *record = items[i];
+    if (record->ref_count < 0)
+      FailInternal("%s %d ref_count is %d", kind, static_cast<int>(i), record->ref_count);
+    if (record->ref_count == 0) {
+      if (!record->duplicate_of) unused++;
+      on_drop(record);
+      continue;
+    }
+    record->index = static_cast<int>(kept);
+    items[kept++] = record;
+  }
+  int removed = static_cast<int>(items.size() - kept);
+  items.resize(kept);
+  return {removed, unused};
+}
+
+}  // namespace
+
 void CompactVertices() {
-  FailInternal("CompactVertices is not built yet");
+  Level &level = CurrentLevel();
+  auto [removed, unused] = CompactRecords(level.vertices.items(), "Vertex", [](Vertex *) {});
+  if (removed > 0) {
+    int duplicates = removed - unused;
+    if (unused > 0)
+      ShowMessage("Pruned %d unused vertices (this is normal if the nodes were built before)\n",
+                  unused);
+    if (duplicates > 0) ShowMessage("Pruned %d duplicate vertices\n", duplicates);
+  }
+  if (level.vertices.empty()) FailFatal("Couldn't find any Vertices");
+  level.normal_vertex_count = level.vertices.count();
 }
 
 void CompactSidedefs() {
-  FailInternal("CompactSidedefs is not built yet");
+  Level &level = CurrentLevel();
+  auto [removed, unused] = CompactRecords(level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
+    if (side->sector) side->sector->ref_count--;
+  });
+  if (removed > 0) {
+    int duplicates = removed - unused;
+    if (unused > 0) ShowMessage("Pruned %d unused sidedefs\n", unused);
+    if (duplicates > 0) ShowMessage("Pruned %d duplicate sidedefs\n", duplicates);
+  }
+  if (level.sidedefs.empty()) FailFatal("Couldn't find any Sidedefs");
 }
 
 void CompactSectors() {
-  FailInternal("CompactSectors is not built yet");
-}
-
-int CompareVertexPlaces(int, int) {
-  FailInternal("CompareVertexPlaces is not built yet");
-}
-
-int CompareSidedefContents(int, int) {
-  FailInternal("CompareSidedefContents is not built yet");
+  Tick();
+  Level &level = CurrentLevel();
+  std::vector<Sector *> &sectors = level.sectors.items();
+  size_t kept = 0;
+  for (size_t i = 0; i < sectors.size(); i++) {
+    Sector *sector = sectors[i];
+    if (sector->ref_count < 0)
+      FailInternal("Sector %d ref_count is %d", static_cast<int>(i), sector->ref_count);
+    if (sector->ref_count == 0) continue;
+    sector->index = static_cast<int>(kept);
+    sectors[kept++] = sector;
+  }
+  if (kept < sectors.size()) {
+    ShowMessage("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
+    sectors.resize(kept);
+  }
+  if (kept == 0) FailFatal("Couldn't find any Sectors");
 }
