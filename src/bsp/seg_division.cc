@@ -1,27 +1,272 @@
-// Placeholder: replaced by the real implementation.
 #include "bsp/seg_division.h"
+
+#include <cmath>
+
+#include "bsp/seg_blocks.h"
+#include "bsp/seg_geometry.h"
+#include "bsp/vertex_tips.h"
 #include "engine/report.h"
+#include "level/level.h"
+#include "level/record_array.h"
 
-void SeparateSegs(SegBlock *, const Seg *, SegBlock *, SegBlock *, Intersection **) {
-  FailInternal("SeparateSegs is not built yet");
+namespace {
+
+// Gaps along the partition shorter than this get no miniseg.
+constexpr double MIN_MINISEG_LENGTH = 0.2;
+
+// Intersections live in chunks that never move, and are recycled last in,
+// first out through next_cut, so a node costs no heap traffic once the pool
+// has grown to the longest list of the level.
+RecordArray<Intersection> &CutStore() {
+  static RecordArray<Intersection> store("intersection");
+  return store;
 }
 
-void DivideSeg(Seg *, const Seg *, SegBlock *, SegBlock *, Intersection **) {
-  FailInternal("DivideSeg is not built yet");
+Intersection *cut_pool = nullptr;
+
+Intersection *TakeCut() {
+  if (!cut_pool) return CutStore().Alloc();
+  Intersection *cut = cut_pool;
+  cut_pool = cut->next_cut;
+  return cut;
 }
 
-Seg *BreakSeg(Seg *, double, double) {
-  FailInternal("BreakSeg is not built yet");
+bool IsListed(const Intersection *cuts, const Vertex *vertex) {
+  for (const Intersection *cut = cuts; cut; cut = cut->next_cut)
+    if (cut->vertex == vertex) return true;
+  return false;
 }
 
-void RecordIntersection(Intersection **, Vertex *, const Seg *) {
-  FailInternal("RecordIntersection is not built yet");
+// Links cut into the list, after the last entry whose distance is not
+// greater, so equal distances stay in the order recorded.
+void InsertByDistance(Intersection **cuts, Intersection *cut) {
+  Intersection *current = *cuts;
+  while (current && current->next_cut) current = current->next_cut;
+  while (current && cut->distance_along < current->distance_along) current = current->prev_cut;
+
+  cut->prev_cut = current;
+  if (current) {
+    cut->next_cut = current->next_cut;
+    current->next_cut = cut;
+  } else {
+    cut->next_cut = *cuts;
+    *cuts = cut;
+  }
+  if (cut->next_cut) cut->next_cut->prev_cut = cut;
 }
 
-void MakeMinisegs(const Seg *, SegBlock *, SegBlock *, Intersection **) {
-  FailInternal("MakeMinisegs is not built yet");
+void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double *x, double *y) {
+  if (partition->delta_y == 0 && seg->delta_x == 0) {
+    *x = seg->start_x;
+    *y = partition->start_y;
+  } else if (partition->delta_x == 0 && seg->delta_y == 0) {
+    *x = partition->start_x;
+    *y = seg->start_y;
+  } else {
+    double t = a / (a - b);
+    *x = seg->delta_x == 0 ? seg->start_x : seg->start_x + t * seg->delta_x;
+    *y = seg->delta_y == 0 ? seg->start_y : seg->start_y + t * seg->delta_y;
+  }
+}
+
+void MakeMinisegPair(const Seg *partition, SegBlock *left, SegBlock *right,
+                     const Intersection *from, const Intersection *to) {
+  Seg *ahead = AllocSeg();
+  Seg *back = AllocSeg();
+  ahead->start_vertex = from->vertex;
+  ahead->end_vertex = to->vertex;
+  back->start_vertex = to->vertex;
+  back->end_vertex = from->vertex;
+  ahead->twin = back;
+  back->twin = ahead;
+  ahead->sector = from->ahead_right;
+  back->sector = to->back_right;
+  ahead->out_index = back->out_index = -1;
+  ahead->origin_linedef = back->origin_linedef = partition->linedef;
+  RecalcSeg(ahead);
+  RecalcSeg(back);
+  FileSegInBlock(right, ahead);
+  FileSegInBlock(left, back);
+}
+
+// Lays minisegs across the gap between two consecutive intersections where
+// the partition runs through open space, and reports gaps that cannot be
+// closed.
+void CloseGap(const Seg *partition, SegBlock *left, SegBlock *right, const Intersection *c,
+              const Intersection *d) {
+  if (!c->opens_ahead && !d->opens_back) return;  // a wall or the void lies between
+
+  double gap = std::fabs(c->distance_along - d->distance_along);
+  if (gap < LINE_TOLERANCE) return;
+
+  const Vertex *cv = c->vertex;
+  const Vertex *dv = d->vertex;
+  if (gap < MIN_MINISEG_LENGTH) {
+    ShowMinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
+    return;
+  }
+
+  if (c->opens_ahead && d->opens_back) {
+    if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
+      ShowMinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
+                       dv->x, dv->y);
+    MakeMinisegPair(partition, left, right, c, d);
+    return;
+  }
+
+  if (c->opens_ahead)
+    ShowMinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+                     c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
+  else
+    ShowMinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+                     d->back_left->index, dv->x, dv->y, cv->x, cv->y);
+}
+
+}  // namespace
+
+void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
+                  Intersection **cuts) {
+  Tick();
+
+  // Pieces that a split links into this list are divided when the walk
+  // reaches them.
+  while (Seg *seg = block->seg_list) {
+    block->seg_list = seg->next_seg;
+    seg->next_seg = nullptr;
+    seg->owner_block = nullptr;
+    DivideSeg(seg, partition, left, right, cuts);
+  }
+
+  for (SegBlock *&child : block->children) {
+    if (!child) continue;
+    SeparateSegs(child, partition, left, right, cuts);
+    RecycleBlock(child);
+    child = nullptr;
+  }
+
+  block->real_count = 0;
+  block->mini_count = 0;
+}
+
+void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
+               Intersection **cuts) {
+  // Segs of the partition's own linedef lie on its line by definition.
+  double a = 0;
+  double b = 0;
+  if (seg->origin_linedef != partition->origin_linedef) {
+    a = PerpDistance(partition, seg->start_x, seg->start_y);
+    b = PerpDistance(partition, seg->end_x, seg->end_y);
+  }
+
+  // The same four cases, with the same comparisons, as the partition's
+  // scoring: every seg it counted on a side goes there.
+  const double e = LINE_TOLERANCE;
+  if (std::fabs(a) <= e && std::fabs(b) <= e) {
+    RecordIntersection(cuts, seg->start_vertex, partition);
+    RecordIntersection(cuts, seg->end_vertex, partition);
+    double dot = seg->delta_x * partition->delta_x + seg->delta_y * partition->delta_y;
+    FileSegInBlock(dot >= 0 ? right : left, seg);
+    return;
+  }
+
+  if (a > -e && b > -e) {
+    if (a < e)
+      RecordIntersection(cuts, seg->start_vertex, partition);
+    else if (b < e)
+      RecordIntersection(cuts, seg->end_vertex, partition);
+    FileSegInBlock(right, seg);
+    return;
+  }
+
+  if (a < e && b < e) {
+    if (a > -e)
+      RecordIntersection(cuts, seg->start_vertex, partition);
+    else if (b > -e)
+      RecordIntersection(cuts, seg->end_vertex, partition);
+    FileSegInBlock(left, seg);
+    return;
+  }
+
+  double x;
+  double y;
+  SplitPoint(seg, partition, a, b, &x, &y);
+  Seg *piece = BreakSeg(seg, x, y);
+  RecordIntersection(cuts, seg->end_vertex, partition);
+
+  if (a < 0) {
+    FileSegInBlock(left, seg);
+    FileSegInBlock(right, piece);
+  } else {
+    FileSegInBlock(right, seg);
+    FileSegInBlock(left, piece);
+  }
+}
+
+Seg *BreakSeg(Seg *seg, double x, double y) {
+  Vertex *vertex = MakeSplitVertex(seg, x, y);
+
+  Seg *piece = AllocSeg();
+  *piece = *seg;
+  piece->next_seg = nullptr;
+
+  seg->end_vertex = vertex;
+  RecalcSeg(seg);
+  piece->start_vertex = vertex;
+  RecalcSeg(piece);
+
+  Seg *twin = seg->twin;
+  if (!twin) return piece;
+
+  // The twin's new piece is linked right beside it, in a block (which must
+  // count it) or in a subsector finished earlier.
+  if (twin->owner_block) CountSegInChain(twin->owner_block, twin);
+
+  Seg *twin_piece = AllocSeg();
+  *twin_piece = *twin;
+  piece->twin = twin_piece;
+  twin_piece->twin = piece;
+
+  twin->start_vertex = vertex;
+  RecalcSeg(twin);
+  twin_piece->end_vertex = vertex;
+  RecalcSeg(twin_piece);
+
+  twin->next_seg = twin_piece;
+  return piece;
+}
+
+void RecordIntersection(Intersection **cuts, Vertex *vertex, const Seg *partition) {
+  if (IsListed(*cuts, vertex)) return;
+
+  Intersection *cut = TakeCut();
+  cut->vertex = vertex;
+  cut->distance_along = AlongDistance(partition, vertex->x, vertex->y);
+
+  ProbeResult back = ProbeVertex(vertex, -partition->delta_x, -partition->delta_y);
+  cut->opens_back = back.open;
+  cut->back_left = back.left;
+  cut->back_right = back.right;
+
+  ProbeResult ahead = ProbeVertex(vertex, partition->delta_x, partition->delta_y);
+  cut->opens_ahead = ahead.open;
+  cut->ahead_left = ahead.left;
+  cut->ahead_right = ahead.right;
+
+  InsertByDistance(cuts, cut);
+}
+
+void MakeMinisegs(const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts) {
+  for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
+    CloseGap(partition, left, right, c, c->next_cut);
+
+  while (Intersection *cut = *cuts) {
+    *cuts = cut->next_cut;
+    cut->next_cut = cut_pool;
+    cut_pool = cut;
+  }
 }
 
 void ReleaseCutPool() {
-  FailInternal("ReleaseCutPool is not built yet");
+  cut_pool = nullptr;
+  CutStore().Release();
 }

@@ -1,23 +1,146 @@
-// Placeholder: replaced by the real implementation.
 #include "bsp/vertex_tips.h"
+
+#include <cmath>
+
+#include "bsp/seg_geometry.h"
 #include "engine/report.h"
+#include "level/level.h"
+
+namespace {
+
+void NumberNormal(Vertex *vertex) {
+  vertex->index = CurrentLevel().normal_vertex_count++;
+}
+
+void NumberGL(Vertex *vertex) {
+  vertex->index = CurrentLevel().gl_vertex_count++ + GLVertexMark;
+}
+
+void AddNewTip(Vertex *vertex, double angle, Sector *left, Sector *right) {
+  VertexTip *tip = AllocVertexTip();
+  tip->angle = angle;
+  tip->left_sector = left;
+  tip->right_sector = right;
+  AddTip(vertex, tip);
+}
+
+Sector *SideSector(const Sidedef *side) { return side ? side->sector : nullptr; }
+
+}  // namespace
+
+void AddTip(Vertex *vertex, VertexTip *tip) {
+  VertexTip *current = vertex->tip_list;
+  while (current && current->next_tip) current = current->next_tip;
+
+  // Walking back from the tail keeps tips within the tolerance of each
+  // other in the order they were added.
+  while (current && tip->angle + TIP_TOLERANCE < current->angle) current = current->prev_tip;
+
+  tip->prev_tip = current;
+  if (current) {
+    tip->next_tip = current->next_tip;
+    current->next_tip = tip;
+  } else {
+    tip->next_tip = vertex->tip_list;
+    vertex->tip_list = tip;
+  }
+  if (tip->next_tip) tip->next_tip->prev_tip = tip;
+}
 
 void BuildVertexTips() {
-  FailInternal("BuildVertexTips is not built yet");
+  Tick();
+  for (Linedef *line : CurrentLevel().linedefs) {
+    Sector *left = SideSector(line->left_side);
+    Sector *right = SideSector(line->right_side);
+    Vertex *start = line->start_vertex;
+    Vertex *end = line->end_vertex;
+    AddNewTip(start, AngleOf(end->x - start->x, end->y - start->y), left, right);
+    AddNewTip(end, AngleOf(start->x - end->x, start->y - end->y), right, left);
+  }
 }
 
-void AddTip(Vertex *, VertexTip *) {
-  FailInternal("AddTip is not built yet");
+ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
+  double angle = AngleOf(dx, dy);
+
+  for (const VertexTip *tip = vertex->tip_list; tip; tip = tip->next_tip) {
+    if (std::fabs(tip->angle - angle) < TIP_TOLERANCE)
+      return ProbeResult{0, tip->left_sector, tip->right_sector};  // a wall lies along it
+  }
+
+  if (!vertex->tip_list) FailInternal("Vertex %d has no tips !", vertex->index);
+
+  // The direction lies in the gap just clockwise of the first tip beyond it,
+  // or, past the last tip, in the gap that wraps through 0.
+  const VertexTip *tip = vertex->tip_list;
+  Sector *sector = nullptr;
+  for (;;) {
+    if (tip->angle > angle + TIP_TOLERANCE) {
+      sector = tip->right_sector;
+      break;
+    }
+    if (!tip->next_tip) {
+      sector = tip->left_sector;
+      break;
+    }
+    tip = tip->next_tip;
+  }
+  return ProbeResult{sector ? 1 : 0, sector, sector};
 }
 
-ProbeResult ProbeVertex(const Vertex *, double, double) {
-  FailInternal("ProbeVertex is not built yet");
+Vertex *MakeSplitVertex(const Seg *seg, double x, double y) {
+  const Level &level = CurrentLevel();
+  const bool v1 = Settings().v1_gl_vertices != 0;
+
+  Vertex *vertex = AllocVertex();
+  vertex->x = x;
+  vertex->y = y;
+  vertex->ref_count = seg->twin ? 4 : 2;
+  if (level.make_gl_nodes && (!v1 || !level.make_normal_nodes))
+    NumberGL(vertex);
+  else
+    NumberNormal(vertex);
+
+  Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
+  Sector *own_sector = seg->sector;
+  AddNewTip(vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
+  AddNewTip(vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
+
+  // The normal nodes need a normal-numbered vertex at the same place, since
+  // the GL one is numbered in GL_VERT only.
+  if (level.make_normal_nodes && level.make_gl_nodes && !v1) {
+    Vertex *copy = AllocVertex();
+    copy->x = x;
+    copy->y = y;
+    copy->ref_count = vertex->ref_count;
+    NumberNormal(copy);
+    vertex->normal_copy = copy;
+  }
+  return vertex;
 }
 
-Vertex *MakeSplitVertex(const Seg *, double, double) {
-  FailInternal("MakeSplitVertex is not built yet");
-}
+Vertex *NewVertexDegenerate(const Vertex *start, const Vertex *end) {
+  double dx = end->x - start->x;
+  double dy = end->y - start->y;
+  double len = std::sqrt(dx * dx + dy * dy);
 
-Vertex *NewVertexDegenerate(const Vertex *, const Vertex *) {
-  FailInternal("NewVertexDegenerate is not built yet");
+  Vertex *vertex = AllocVertex();
+  vertex->ref_count = start->ref_count;
+  if (CurrentLevel().make_normal_nodes)
+    NumberNormal(vertex);
+  else
+    NumberGL(vertex);
+
+  vertex->x = start->x;
+  vertex->y = start->y;
+
+  if (len == 0) FailInternal("NewVertexDegenerate: bad delta !");
+
+  double ux = dx / len;
+  double uy = dy / len;
+  while (std::trunc(vertex->x) == std::trunc(start->x) &&
+         std::trunc(vertex->y) == std::trunc(start->y)) {
+    vertex->x += ux;
+    vertex->y += uy;
+  }
+  return vertex;
 }
