@@ -3,7 +3,14 @@
 #ifndef TARVIK_REJECT_REJECT_H
 #define TARVIK_REJECT_REJECT_H
 
+#include <cstdint>
+#include <vector>
+
 void BuildSimpleReject();
 void MergeSectorGroups();
+
+// The table for the current grouping of the level's sectors: one bit per
+// ordered pair, set when the two lie in different groups.
+std::vector<uint8_t> SimpleRejectTable();
 
 #endif

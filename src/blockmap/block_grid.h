@@ -1,0 +1,9 @@
+// Sizing the block grid.
+#ifndef TARVIK_BLOCKMAP_BLOCK_GRID_H
+#define TARVIK_BLOCKMAP_BLOCK_GRID_H
+
+// Shrinks a grid of more than `limit` blocks around its centre, with a
+// warning. Lines outside the smaller grid are then left out of the lump.
+void TruncateBlockGrid(int limit);
+
+#endif
