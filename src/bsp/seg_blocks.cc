@@ -1,31 +1,174 @@
-// Placeholder: replaced by the real implementation.
 #include "bsp/seg_blocks.h"
-#include "engine/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "bsp/seg_geometry.h"
+
+namespace {
+
+// Blocks live in an arena whose elements never move; recycled ones wait on
+// a last-in first-out list linked through children[0].
+struct BlockPool {
+  std::deque<SegBlock> arena;
+  SegBlock *free_list = nullptr;
+};
+
+BlockPool &Pool() {
+  static BlockPool pool;
+  return pool;
+}
+
+// A block no more than this wide and high keeps every seg filed into it.
+constexpr int LEAF_SIZE = 256;
+// The box is widened by this before the side test, so a block that merely
+// touches a candidate line is never settled wholesale.
+constexpr double SIDE_MARGIN = 6;
+
+void CountSeg(SegBlock *block, const Seg *seg) {
+  if (seg->linedef)
+    block->real_count++;
+  else
+    block->mini_count++;
+}
+
+void HoldSeg(SegBlock *block, Seg *seg) {
+  seg->next_seg = block->seg_list;
+  block->seg_list = seg;
+  seg->owner_block = block;
+}
+
+SegBlock *MakeChild(SegBlock *block, int which, bool across_x, int mid) {
+  SegBlock *child = TakeBlock();
+  child->parent = block;
+  child->x1 = block->x1;
+  child->y1 = block->y1;
+  child->x2 = block->x2;
+  child->y2 = block->y2;
+  if (across_x)
+    (which == 0 ? child->x2 : child->x1) = mid;
+  else
+    (which == 0 ? child->y2 : child->y1) = mid;
+  block->children[which] = child;
+  return child;
+}
+
+int CornerSide(const Seg *partition, double x, double y) {
+  double d = PerpDistance(partition, x, y);
+  if (std::fabs(d) <= LINE_TOLERANCE) return 0;
+  return d < 0 ? -1 : +1;
+}
+
+void GrowBounds(const SegBlock *block, BBox *bbox) {
+  for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
+    const Vertex *s = seg->start_vertex;
+    const Vertex *e = seg->end_vertex;
+    int lx = static_cast<int>(std::floor(std::min(s->x, e->x)));
+    int ly = static_cast<int>(std::floor(std::min(s->y, e->y)));
+    int hx = static_cast<int>(std::ceil(std::max(s->x, e->x)));
+    int hy = static_cast<int>(std::ceil(std::max(s->y, e->y)));
+    if (lx < bbox->min_x) bbox->min_x = lx;
+    if (ly < bbox->min_y) bbox->min_y = ly;
+    if (hx > bbox->max_x) bbox->max_x = hx;
+    if (hy > bbox->max_y) bbox->max_y = hy;
+  }
+  for (const SegBlock *child : block->children)
+    if (child) GrowBounds(child, bbox);
+}
+
+}  // namespace
 
 SegBlock *TakeBlock() {
-  FailInternal("TakeBlock is not built yet");
+  BlockPool &pool = Pool();
+  SegBlock *block = pool.free_list;
+  if (!block) return &pool.arena.emplace_back();  // value-initialised: all zero
+  pool.free_list = block->children[0];
+  *block = SegBlock{};
+  return block;
 }
 
-void FileSegInBlock(SegBlock *, Seg *) {
-  FailInternal("FileSegInBlock is not built yet");
+void FileSegInBlock(SegBlock *block, Seg *seg) {
+  for (;;) {
+    int midx = (block->x1 + block->x2) / 2;
+    int midy = (block->y1 + block->y2) / 2;
+    CountSeg(block, seg);
+    int width = block->x2 - block->x1;
+    int height = block->y2 - block->y1;
+    if (width <= LEAF_SIZE && height <= LEAF_SIZE) {
+      HoldSeg(block, seg);
+      return;
+    }
+    bool across_x = width >= height;
+    bool s, e;
+    if (across_x) {
+      s = seg->start_x >= midx;
+      e = seg->end_x >= midx;
+    } else {
+      s = seg->start_y >= midy;
+      e = seg->end_y >= midy;
+    }
+    if (s != e) {  // crosses the middle
+      HoldSeg(block, seg);
+      return;
+    }
+    int which = s ? 1 : 0;
+    SegBlock *child = block->children[which];
+    if (!child) child = MakeChild(block, which, across_x, across_x ? midx : midy);
+    block = child;
+  }
 }
 
-void CountSegInChain(SegBlock *, Seg *) {
-  FailInternal("CountSegInChain is not built yet");
+void CountSegInChain(SegBlock *block, Seg *seg) {
+  for (; block; block = block->parent) CountSeg(block, seg);
 }
 
-void RecycleBlock(SegBlock *) {
-  FailInternal("RecycleBlock is not built yet");
+void RecycleBlock(SegBlock *block) {
+  block->seg_list = nullptr;
+  for (SegBlock *child : block->children)
+    if (child) RecycleBlock(child);
+  BlockPool &pool = Pool();
+  block->children[0] = pool.free_list;
+  pool.free_list = block;
 }
 
 void ReleaseBlockPool() {
-  FailInternal("ReleaseBlockPool is not built yet");
+  BlockPool &pool = Pool();
+  pool.free_list = nullptr;
+  pool.arena = std::deque<SegBlock>();
 }
 
-int BlockSideOfLine(const SegBlock *, const Seg *) {
-  FailInternal("BlockSideOfLine is not built yet");
+int BlockSideOfLine(const SegBlock *block, const Seg *partition) {
+  double x1 = block->x1 - SIDE_MARGIN;
+  double y1 = block->y1 - SIDE_MARGIN;
+  double x2 = block->x2 + SIDE_MARGIN;
+  double y2 = block->y2 + SIDE_MARGIN;
+  int a, b;
+  if (partition->delta_x == 0) {
+    a = x1 > partition->start_x ? +1 : -1;
+    b = x2 > partition->start_x ? +1 : -1;
+    if (partition->delta_y < 0) {
+      a = -a;
+      b = -b;
+    }
+  } else if (partition->delta_y == 0) {
+    a = y1 < partition->start_y ? +1 : -1;
+    b = y2 < partition->start_y ? +1 : -1;
+    if (partition->delta_x < 0) {
+      a = -a;
+      b = -b;
+    }
+  } else if (partition->delta_x * partition->delta_y > 0) {
+    a = CornerSide(partition, x1, y2);
+    b = CornerSide(partition, x2, y1);
+  } else {
+    a = CornerSide(partition, x1, y1);
+    b = CornerSide(partition, x2, y2);
+  }
+  return a == b ? a : 0;
 }
 
-void SegBlockBounds(const SegBlock *, BBox *) {
-  FailInternal("SegBlockBounds is not built yet");
+void SegBlockBounds(const SegBlock *block, BBox *bbox) {
+  *bbox = BBox{32767, 32767, -32768, -32768};
+  GrowBounds(block, bbox);
 }

@@ -9,6 +9,8 @@ SegBlock *TakeBlock();
 void FileSegInBlock(SegBlock *block, Seg *seg);
 void CountSegInChain(SegBlock *block, Seg *seg);
 void RecycleBlock(SegBlock *block);
+// Frees every block taken since the last release, pooled or not: call it
+// only when the level's block trees are gone.
 void ReleaseBlockPool();
 int BlockSideOfLine(const SegBlock *block, const Seg *partition);
 void SegBlockBounds(const SegBlock *block, BBox *bbox);

@@ -1,11 +1,31 @@
-// Placeholder: replaced by the real implementation.
 #include "bsp/seg_geometry.h"
+
+#include <cmath>
+
 #include "engine/report.h"
 
-double AngleOf(double, double) {
-  FailInternal("AngleOf is not built yet");
+namespace {
+constexpr double PI = 3.141592653589793;
+}  // namespace
+
+double AngleOf(double dx, double dy) {
+  if (dx == 0) return dy > 0 ? 90 : 270;
+  double a = std::atan2(dy, dx) * 180 / PI;
+  if (a < 0) a += 360;
+  return a;
 }
 
-void RecalcSeg(Seg *) {
-  FailInternal("RecalcSeg is not built yet");
+void RecalcSeg(Seg *seg) {
+  seg->start_x = seg->start_vertex->x;
+  seg->start_y = seg->start_vertex->y;
+  seg->end_x = seg->end_vertex->x;
+  seg->end_y = seg->end_vertex->y;
+  seg->delta_x = seg->end_x - seg->start_x;
+  seg->delta_y = seg->end_y - seg->start_y;
+  seg->p_length = std::sqrt(seg->delta_x * seg->delta_x + seg->delta_y * seg->delta_y);
+  seg->angle = AngleOf(seg->delta_x, seg->delta_y);
+  if (seg->p_length <= 0)
+    FailInternal("Seg %p has zero p_length.", static_cast<void *>(seg));
+  seg->cross_offset = seg->start_y * seg->delta_x - seg->start_x * seg->delta_y;
+  seg->along_offset = -(seg->start_x * seg->delta_x) - seg->start_y * seg->delta_y;
 }
