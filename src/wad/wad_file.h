@@ -3,6 +3,9 @@
 #define TARVIK_WAD_WAD_FILE_H
 
 #include <cstdint>
+#include <cstdio>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,11 @@ enum LumpFlag : int32_t {
   LoadOnRead = 0x100,
 };
 
+struct Lump;
+// Lists own their lumps; a lump never moves once it is in a list (moving
+// between lists is done by splicing), so Lump pointers stay valid.
+using LumpList = std::list<Lump>;
+
 // One directory entry. The level code reads `length` and `data`
 // (data.size() == length whenever the data is in memory).
 struct Lump {
@@ -23,11 +31,34 @@ struct Lump {
   int32_t length = 0;
   int32_t flags = 0;
   std::vector<uint8_t> data;
-  // The WAD layer adds the list links it needs (level_lumps, gl_lumps,
-  // gl_marker, ...) below this line.
+  // Room reserved in `data` beyond `length`, so that writers can add one
+  // record at a time without a reallocation per record.
+  int32_t spare = 0;
+  LumpList level_lumps;         // a level marker's lumps
+  LumpList gl_lumps;            // a GL marker's lumps
+  Lump *gl_marker = nullptr;    // a level marker's GL marker, once made
 };
 
 extern const char *const LevelLumpNames[12];
 extern const char *const GLLumpNames[5];
+
+struct FileCloser {
+  void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// The open WAD (one per process).
+struct WadFile {
+  int wad_kind = 0;  // 0 IWAD, 1 PWAD
+  int32_t num_entries = 0;
+  int32_t dir_start = 0;
+  LumpList directory;
+  Lump *current_level = nullptr;
+  std::vector<std::string> level_names;
+  FileHandle input_file;
+  int64_t input_size = 0;
+};
+
+WadFile &TheWad();
 
 #endif

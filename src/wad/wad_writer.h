@@ -5,4 +5,8 @@
 // replaces path only once it is complete). Returns a result code.
 int SaveWad(const char *path);
 
+// Closes and removes an output that was begun but not completed. Safe to
+// call at any time.
+void ReleaseOutput();
+
 #endif
