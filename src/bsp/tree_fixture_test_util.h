@@ -1,0 +1,171 @@
+// Small rooms built in code for the division and node tree tests: vertices,
+// sectors and walls in the level arrays, their segs filed in a root block.
+#ifndef TARVIK_BSP_TREE_FIXTURE_TEST_UTIL_H
+#define TARVIK_BSP_TREE_FIXTURE_TEST_UTIL_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bsp/records.h"
+#include "bsp/seg_blocks.h"
+#include "bsp/seg_division.h"
+#include "bsp/seg_geometry.h"
+#include "bsp/vertex_tips.h"
+#include "level/level.h"
+#include "test_host.h"
+
+class TreeFixture : public ::testing::Test {
+ protected:
+  TreeFixture() {
+    Level &level = CurrentLevel();
+    level.normal_vertex_count = 0;
+    level.gl_vertex_count = 0;
+    level.make_normal_nodes = 1;
+    level.make_gl_nodes = 1;
+    host.info.show_minor_warnings = 1;
+    host.Install();
+  }
+
+  ~TreeFixture() override {
+    ReleaseCutPool();
+    ReleaseBlockPool();
+    ReleaseLevel();
+  }
+
+  Sector *NewSector() {
+    Sector *sector = AllocSector();
+    sector->index = CurrentLevel().sectors.count() - 1;
+    return sector;
+  }
+
+  // The map vertex at (x, y), shared by every wall that meets there.
+  Vertex *VertexAtPoint(double x, double y) {
+    for (Vertex *v : CurrentLevel().vertices)
+      if (v->x == x && v->y == y) return v;
+    Vertex *v = AllocVertex();
+    v->x = x;
+    v->y = y;
+    v->index = CurrentLevel().normal_vertex_count++;
+    return v;
+  }
+
+  Sidedef *NewSide(Sector *sector) {
+    if (!sector) return nullptr;
+    Sidedef *side = AllocSidedef();
+    side->sector = sector;
+    return side;
+  }
+
+  Linedef *Wall(double x1, double y1, double x2, double y2, Sector *right,
+                Sector *left = nullptr) {
+    Linedef *line = AllocLinedef();
+    line->start_vertex = VertexAtPoint(x1, y1);
+    line->end_vertex = VertexAtPoint(x2, y2);
+    line->right_side = NewSide(right);
+    line->left_side = NewSide(left);
+    line->is_two_sided = left != nullptr;
+    line->index = CurrentLevel().linedefs.count() - 1;
+    return line;
+  }
+
+  // A seg along one side of a line, with its cached values, in no block.
+  static Seg *SideSeg(Linedef *line, int side) {
+    Seg *seg = AllocSeg();
+    seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
+    seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
+    seg->linedef = line;
+    seg->origin_linedef = line;
+    seg->side = side;
+    Sidedef *sidedef = side == 0 ? line->right_side : line->left_side;
+    seg->sector = sidedef ? sidedef->sector : nullptr;
+    seg->out_index = -1;
+    RecalcSeg(seg);
+    return seg;
+  }
+
+  // Tips for every wall, and one seg per wall side filed in a new root
+  // block; returns the right-side segs in wall order.
+  std::vector<Seg *> FileAllSegs(int x1, int y1, int x2, int y2) {
+    BuildVertexTips();
+    root = TakeBlock();
+    root->x1 = x1;
+    root->y1 = y1;
+    root->x2 = x2;
+    root->y2 = y2;
+    std::vector<Seg *> right_segs;
+    for (Linedef *line : CurrentLevel().linedefs) {
+      Seg *right = SideSeg(line, 0);
+      FileSegInBlock(root, right);
+      right_segs.push_back(right);
+      if (line->left_side) {
+        Seg *left = SideSeg(line, 1);
+        right->twin = left;
+        left->twin = right;
+        FileSegInBlock(root, left);
+      }
+    }
+    return right_segs;
+  }
+
+  static SegBlock *BlockLike(const SegBlock *box) {
+    SegBlock *block = TakeBlock();
+    block->x1 = box->x1;
+    block->y1 = box->y1;
+    block->x2 = box->x2;
+    block->y2 = box->y2;
+    return block;
+  }
+
+  static void CollectSegs(const SegBlock *block, std::vector<Seg *> *out) {
+    for (Seg *seg = block->seg_list; seg; seg = seg->next_seg) out->push_back(seg);
+    for (const SegBlock *child : block->children)
+      if (child) CollectSegs(child, out);
+  }
+
+  static std::vector<Seg *> SegsOf(const SegBlock *block) {
+    std::vector<Seg *> segs;
+    CollectSegs(block, &segs);
+    return segs;
+  }
+
+  static std::vector<Seg *> SegsOf(const Subsector *sub) {
+    std::vector<Seg *> segs;
+    for (Seg *seg = sub->seg_list; seg; seg = seg->next_seg) segs.push_back(seg);
+    return segs;
+  }
+
+  static bool Near(const Vertex *v, double x, double y) {
+    return std::fabs(v->x - x) < 1e-9 && std::fabs(v->y - y) < 1e-9;
+  }
+
+  // True when every seg ends where another one of the set starts and every
+  // start is used once: the segs enclose their region without a gap.
+  static bool IsClosed(const std::vector<Seg *> &segs) {
+    std::vector<bool> used(segs.size(), false);
+    for (const Seg *seg : segs) {
+      bool found = false;
+      for (size_t i = 0; i < segs.size() && !found; i++) {
+        if (!used[i] && Near(segs[i]->start_vertex, seg->end_vertex->x, seg->end_vertex->y)) {
+          used[i] = true;
+          found = true;
+        }
+      }
+      if (!found) return false;
+    }
+    return !segs.empty();
+  }
+
+  static int CountMinisegs(const std::vector<Seg *> &segs) {
+    int n = 0;
+    for (const Seg *seg : segs)
+      if (!seg->linedef) n++;
+    return n;
+  }
+
+  TestHost host;
+  SegBlock *root = nullptr;
+};
+
+#endif
