@@ -1,0 +1,65 @@
+// Builds a level in memory record by record, counting references the way
+// the map readers do, for tests of the passes that run after loading.
+#ifndef TARVIK_LEVEL_TEST_MAP_H
+#define TARVIK_LEVEL_TEST_MAP_H
+
+#include <cstring>
+#include <string>
+
+#include "level/level.h"
+
+struct TestMap {
+  TestMap() { ReleaseLevel(); }
+  ~TestMap() { ReleaseLevel(); }
+
+  Vertex *AddVertex(double x, double y) {
+    Level &level = CurrentLevel();
+    Vertex *v = AllocVertex();
+    v->x = x;
+    v->y = y;
+    v->index = level.vertices.count() - 1;
+    level.normal_vertex_count = level.vertices.count();
+    return v;
+  }
+
+  Sector *AddSector(int tag = 0) {
+    Sector *s = AllocSector();
+    s->index = CurrentLevel().sectors.count() - 1;
+    s->tag = tag;
+    return s;
+  }
+
+  Sidedef *AddSide(Sector *sector, const std::string &middle = "WALL", int offset_x = 0,
+                   int offset_y = 0) {
+    Sidedef *side = AllocSidedef();
+    side->index = CurrentLevel().sidedefs.count() - 1;
+    side->sector = sector;
+    if (sector) sector->ref_count++;
+    std::memcpy(side->middle_texture, middle.data(), std::min<size_t>(8, middle.size()));
+    side->offset_x = offset_x;
+    side->offset_y = offset_y;
+    return side;
+  }
+
+  Linedef *AddLine(Vertex *start, Vertex *end, Sidedef *right, Sidedef *left = nullptr,
+                   int type = 0) {
+    Linedef *line = AllocLinedef();
+    line->index = CurrentLevel().linedefs.count() - 1;
+    line->start_vertex = start;
+    line->end_vertex = end;
+    start->ref_count++;
+    end->ref_count++;
+    line->right_side = right;
+    line->left_side = left;
+    line->line_type = type;
+    line->is_zero_length = start->x == end->x && start->y == end->y;
+    for (Sidedef *side : {right, left}) {
+      if (!side) continue;
+      side->ref_count++;
+      if (type > 0) side->used_by_special |= 1;
+    }
+    return line;
+  }
+};
+
+#endif
