@@ -1,0 +1,160 @@
+#include "wad/level_lumps.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/report.h"
+#include "test_host.h"
+#include "wad/wad_file.h"
+#include "wad/wad_reader.h"
+#include "wad/wad_writer.h"
+#include "wad_fixture.h"
+
+namespace {
+
+struct LevelLumpsTest : ::testing::Test {
+  TestHost host;
+  ~LevelLumpsTest() override { ReleaseWads(); }
+
+  // MAP01 and MAP02 with other entries between and around them.
+  void LoadTwoLevels() {
+    std::vector<FixtureLump> lumps = {{"PLAYPAL", {1, 2, 3}}};
+    for (auto &lump : SquareRoom("MAP01")) lumps.push_back(lump);
+    lumps.push_back({"NODES", {9, 9, 9, 9}});
+    lumps.push_back({"DEMO1", {4}});
+    for (auto &lump : SquareRoom("MAP02")) lumps.push_back(lump);
+    std::string path = WriteTempWad(lumps);
+    ASSERT_EQ(LoadWad(path.c_str()), 0);
+  }
+};
+
+TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
+  LoadTwoLevels();
+  EXPECT_EQ(LevelCount(), 2);
+  ASSERT_TRUE(AdvanceLevel());
+  EXPECT_EQ(GetLevelName(), "MAP01");
+  // A GL marker made for MAP01 is passed over on the way to MAP02.
+  NewGLLump("GL_VERT");
+  ASSERT_TRUE(AdvanceLevel());
+  EXPECT_EQ(GetLevelName(), "MAP02");
+  EXPECT_FALSE(AdvanceLevel());
+  EXPECT_EQ(TheWad().current_level, nullptr);
+  EXPECT_THROW(GetLevelName(), FatalError);
+  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** GetLevelName: no current level ***\n\n");
+  // Starting again begins at the first level.
+  ASSERT_TRUE(AdvanceLevel());
+  EXPECT_EQ(GetLevelName(), "MAP01");
+}
+
+TEST_F(LevelLumpsTest, FindsTheCurrentLevelsLumps) {
+  LoadTwoLevels();
+  ASSERT_TRUE(AdvanceLevel());
+  Lump *nodes = LookupLevelLump("NODES");
+  ASSERT_NE(nodes, nullptr);
+  EXPECT_EQ(nodes->data, (Bytes{9, 9, 9, 9}));
+  EXPECT_EQ(LookupLevelLump("nodes"), nullptr);  // names compare exactly
+  EXPECT_EQ(LookupLevelLump("DEMO1"), nullptr);
+  ASSERT_TRUE(AdvanceLevel());
+  EXPECT_EQ(LookupLevelLump("NODES"), nullptr);
+}
+
+TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
+  LoadTwoLevels();
+  ASSERT_TRUE(AdvanceLevel());
+  Lump *old_nodes = LookupLevelLump("NODES");
+  Lump *nodes = NewLevelLump("NODES");
+  EXPECT_EQ(nodes, old_nodes);
+  EXPECT_EQ(nodes->length, 0);
+  EXPECT_TRUE(nodes->data.empty());
+  EXPECT_EQ(nodes->start, 12 + 3 + 218);  // keeps its place: after PLAYPAL and the room
+
+  ASSERT_TRUE(AdvanceLevel());
+  Lump *made = NewLevelLump("NODES");
+  EXPECT_EQ(made, &TheWad().current_level->level_lumps.front());
+  EXPECT_EQ(made->start, -1);
+  EXPECT_EQ(made->out_start, -1);
+  EXPECT_EQ(made->flags, 0);
+  AddToLump(NewLevelLump("SSECTORS"), "ss", 2);
+  AddToLump(made, "nodes", 5);
+
+  std::string out = TempPath();
+  ASSERT_EQ(SaveWad(out.c_str()), 0);
+  WadImage image = ReadWadFile(out);
+  std::vector<std::string> names = EntryNames(image);
+  std::vector<std::string> map02(names.end() - 8, names.end());
+  EXPECT_EQ(map02, (std::vector<std::string>{"MAP02", "THINGS", "LINEDEFS", "SIDEDEFS",
+                                             "VERTEXES", "SSECTORS", "NODES", "SECTORS"}));
+  EXPECT_EQ(image.entries.back().name, "SECTORS");
+  EXPECT_EQ(FindEntry(image, "DEMO1")->data, Bytes{4});
+}
+
+TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
+  LoadTwoLevels();
+  ASSERT_TRUE(AdvanceLevel());
+  Lump *vert = NewGLLump("GL_VERT");
+  AddToLump(vert, "abcd", 4);
+  EXPECT_EQ(NewGLLump("GL_VERT"), vert);
+  EXPECT_EQ(vert->length, 0);
+  EXPECT_EQ(vert->spare, 0);
+
+  const LumpList &directory = TheWad().directory;
+  auto marker = std::next(directory.begin(), 2);
+  EXPECT_EQ(std::prev(marker)->name, "MAP01");
+  EXPECT_EQ(marker->name, "GL_MAP01");
+  EXPECT_EQ(marker->flags, IsGLMarker);
+  EXPECT_EQ(marker->start, -1);
+  EXPECT_EQ(TheWad().current_level->gl_marker, &*marker);
+  EXPECT_EQ(marker->gl_lumps.size(), 1u);
+  EXPECT_EQ(std::next(marker)->name, "DEMO1");
+}
+
+TEST_F(LevelLumpsTest, AddToLumpGrowsInSteps) {
+  LoadTwoLevels();
+  ASSERT_TRUE(AdvanceLevel());
+  Lump *lump = NewLevelLump("REJECT");
+  AddToLump(lump, "", 0);
+  EXPECT_EQ(lump->length, 0);
+  EXPECT_EQ(lump->spare, 0);
+
+  Bytes expected;
+  for (int i = 0; i < 64; i++) {
+    uint8_t record[4] = {static_cast<uint8_t>(i), 1, 2, 3};
+    AddToLump(lump, record, 4);
+    expected.insert(expected.end(), record, record + 4);
+    if (i == 0) {
+      EXPECT_EQ(lump->spare, 252);
+      EXPECT_GE(lump->data.capacity(), 256u);
+    }
+  }
+  EXPECT_EQ(lump->length, 256);
+  EXPECT_EQ(lump->spare, 0);
+  AddToLump(lump, "wxyz", 4);
+  expected.insert(expected.end(), {'w', 'x', 'y', 'z'});
+  EXPECT_EQ(lump->length, 260);
+  EXPECT_EQ(lump->spare, 252);
+  EXPECT_GE(lump->data.capacity(), 512u);
+  EXPECT_EQ(lump->data, expected);
+
+  // A block larger than the step is taken whole.
+  Bytes big(1000, 7);
+  AddToLump(lump, big.data(), big.size());
+  EXPECT_EQ(lump->length, 1260);
+  EXPECT_EQ(lump->spare, 0);
+}
+
+TEST_F(LevelLumpsTest, LumpIsBlank) {
+  struct Case {
+    Bytes data;
+    bool blank;
+  };
+  const std::vector<Case> cases = {
+      {{}, true}, {Bytes(12, 0), true}, {{0, 0, 0, 1}, false}, {{5}, false}};
+  LoadTwoLevels();
+  ASSERT_TRUE(AdvanceLevel());
+  for (const auto &c : cases) {
+    Lump *segs = NewLevelLump("SEGS");
+    AddToLump(segs, c.data.data(), c.data.size());
+    EXPECT_EQ(LumpIsBlank(segs), c.blank) << testing::PrintToString(c.data);
+  }
+}
+
+}  // namespace
