@@ -1,0 +1,142 @@
+#include "bsp/make_segs.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "bsp/bsp_fixture_test_util.h"
+
+using namespace bsp_test;
+
+namespace {
+
+const char *kNoRight = "Warning: Linedef #%d has no right sidedef!\n";
+
+std::string Text(const char *format, int n) {
+  char buffer[128];
+  snprintf(buffer, sizeof buffer, format, n);
+  return buffer;
+}
+
+}  // namespace
+
+TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
+  BspFixture fixture;
+  SetGrid(0, 0, 2, 2);
+  Sector *a = AddSector();
+  Sector *b = AddSector();
+  Vertex *v0 = AddVertex(0, 0);
+  Vertex *v1 = AddVertex(100, 0);
+  Vertex *v2 = AddVertex(100, 100);
+  Linedef *one_sided = AddLine(v0, v1, a);
+  Linedef *two_sided = AddLine(v1, v2, a, b);
+  Linedef *left_only = AddLine(v2, v0, nullptr, b, false, true);
+  Linedef *zero = AddLine(v0, AddVertex(0.001, 0), nullptr, nullptr, false);
+  zero->is_zero_length = 1;
+  zero->is_two_sided = 1;
+  Linedef *bare = AddLine(v0, v2, nullptr, nullptr, false);
+  bare->is_two_sided = 1;
+  Linedef *no_sector = AddLine(v1, v0, nullptr);
+
+  SegBlock *root = MakeSegs();
+
+  const RecordArray<Seg> &segs = CurrentLevel().segs;
+  struct Expected {
+    Linedef *line;
+    int side;
+    Vertex *start, *end;
+    Sector *sector;
+  } expected[] = {
+      {one_sided, 0, v0, v1, a}, {two_sided, 0, v1, v2, a}, {two_sided, 1, v2, v1, b},
+      {left_only, 1, v0, v2, b}, {no_sector, 0, v1, v0, nullptr},
+  };
+  ASSERT_EQ(segs.count(), 5);
+  for (int i = 0; i < 5; i++) {
+    const Seg *seg = segs[i];
+    const Expected &e = expected[i];
+    EXPECT_EQ(seg->linedef, e.line) << i;
+    EXPECT_EQ(seg->origin_linedef, e.line) << i;
+    EXPECT_EQ(seg->side, e.side) << i;
+    EXPECT_EQ(seg->start_vertex, e.start) << i;
+    EXPECT_EQ(seg->end_vertex, e.end) << i;
+    EXPECT_EQ(seg->sector, e.sector) << i;
+    EXPECT_EQ(seg->out_index, -1) << i;
+    EXPECT_DOUBLE_EQ(seg->p_length, std::hypot(e.end->x - e.start->x, e.end->y - e.start->y)) << i;
+    EXPECT_NE(seg->owner_block, nullptr) << i;
+  }
+  EXPECT_EQ(segs[1]->twin, segs[2]);
+  EXPECT_EQ(segs[2]->twin, segs[1]);
+  EXPECT_EQ(segs[0]->twin, nullptr);
+  EXPECT_EQ(segs[3]->twin, nullptr);
+
+  std::vector<std::string> messages = {
+      "Creating Segs...\n",
+      Text(kNoRight, left_only->index),
+      Text(kNoRight, bare->index),
+      Text("Warning: Linedef #%d is 2s but has no left sidedef\n", bare->index),
+      Text("Warning: Bad sidedef on linedef #%d (Z_CheckHeap error)\n", no_sector->index),
+  };
+  EXPECT_EQ(TestHost::messages, messages);
+  EXPECT_EQ(serious_warnings, 4);
+  EXPECT_EQ(bare->is_two_sided, 0);
+  EXPECT_EQ(zero->is_two_sided, 1);  // skipped entirely
+  EXPECT_EQ(two_sided->is_two_sided, 1);
+  EXPECT_EQ(TestHost::ticks, 1);
+
+  EXPECT_EQ(root->real_count, 5);
+  EXPECT_EQ(root->mini_count, 0);
+  std::vector<Seg *> in_blocks = SegsInOrder(root);
+  EXPECT_EQ(in_blocks.size(), 5u);
+}
+
+TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
+  BspFixture fixture;
+  SetGrid(0, 0, 1, 1);
+  Sector *a = AddSector();
+  AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
+  SegBlock *root = MakeSegs();
+  const RecordArray<Seg> &segs = CurrentLevel().segs;
+  EXPECT_EQ(SegsInOrder(root), (std::vector<Seg *>{segs[3], segs[2], segs[1], segs[0]}));
+  EXPECT_EQ(segs[0]->owner_block, root);
+}
+
+TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
+  BspFixture fixture;
+  SetGrid(-64, -64, 300, 300);
+  Sector *a = AddSector();
+  struct Case {
+    double dx, dy;
+    bool warned;
+  } cases[] = {
+      {29999, 0, false}, {30000, 0, true}, {0, -30000, true},
+      {9999, 9999, false}, {18000, 24000, true}, {18000, 23999.9, false},
+  };
+  for (const Case &c : cases) {
+    TestHost::messages.clear();
+    ReleaseLevel();
+    ReleaseBlockPool();
+    Linedef *line = AddLine(AddVertex(0, 0), AddVertex(c.dx, c.dy), a);
+    MakeSegs();
+    bool warned = TestHost::CountMessages(
+                      Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
+    EXPECT_EQ(warned, c.warned) << c.dx << "," << c.dy;
+    EXPECT_EQ(CurrentLevel().segs.count(), 1);  // made all the same
+  }
+}
+
+TEST(MakeSegs, RootBlockIsSizedFromTheGridInPowersOfTwo) {
+  BspFixture fixture;
+  struct Case {
+    int columns, rows, width, height;
+  } cases[] = {{1, 3, 128, 512}, {5, 2, 1024, 256}, {4, 1, 512, 128}};
+  for (const Case &c : cases) {
+    SetGrid(-8, 16, c.columns, c.rows);
+    SegBlock *root = MakeSegs();
+    EXPECT_EQ(root->x1, -8);
+    EXPECT_EQ(root->y1, 16);
+    EXPECT_EQ(root->x2, -8 + c.width) << c.columns;
+    EXPECT_EQ(root->y2, 16 + c.height) << c.rows;
+    RecycleBlock(root);
+  }
+}
