@@ -11,6 +11,9 @@
 #include "blockmap/blockmap_writer.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_reader.h"
+#include "wad_fixture.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ class Blockmap : public ::testing::Test {
  protected:
   void TearDown() override {
     ReleaseLevel();
+    ReleaseWads();
     CurrentGrid() = BlockGrid();
   }
   TestHost host;
@@ -167,6 +171,21 @@ TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
   EXPECT_EQ(BlockmapWords(), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
                                                     0xFFFF, 0x0000, 0, 1, 0xFFFF}));
   EXPECT_EQ(grid.compression_percent, 0);
+}
+
+TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
+  ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
+  MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}, {150, 50, 150.002, 50}});
+  SetupBlockGrid();
+  BuildBlockmap();
+  const Lump *lump = LookupLevelLump("BLOCKMAP");
+  ASSERT_NE(lump, nullptr);
+  EXPECT_EQ(lump->data, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+                                              1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF}));
+  EXPECT_EQ(TestHost::messages.back(), "Completed blockmap building (compression: 0%)\n");
+  EXPECT_GE(TestHost::ticks, 1);
+  EXPECT_TRUE(CurrentGrid().block_lists.empty());
+  EXPECT_TRUE(CurrentGrid().list_offsets.empty());
 }
 
 TEST_F(Blockmap, IdenticalListsAreWrittenOnceAndEmptyBlocksShareOneList) {
