@@ -1,0 +1,311 @@
+#include "bsp/partition_search.h"
+
+#include <cstdint>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "bsp/bsp_fixture_test_util.h"
+#include "bsp/make_segs.h"
+#include "engine/build_driver.h"
+
+using namespace bsp_test;
+
+namespace {
+
+constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
+constexpr double e = LINE_TOLERANCE;
+
+// Segs measured against a candidate need a linedef other than the
+// candidate's: segs of the candidate's own linedef measure exactly 0.
+Linedef candidate_line;
+Linedef plain_line;
+Linedef keep_whole_line = [] {
+  Linedef line{};
+  line.keep_whole = 1;
+  return line;
+}();
+
+// The L-shaped room, four times the size of the small one so that a
+// 1024-wide root spreads it over several blocks. Corners clockwise from
+// the bottom-left, so every wall faces inward; `rotation` picks the wall
+// the loop starts with, which sets the linedef numbers.
+struct LRoom {
+  Seg *W, *T, *I1, *I2, *E, *B;
+};
+
+LRoom MakeLRoom(int rotation) {
+  std::vector<Point> corners = {{0, 0}, {0, 512}, {256, 512}, {256, 256}, {512, 256}, {512, 0}};
+  std::rotate(corners.begin(), corners.begin() + rotation, corners.end());
+  AddLoop(corners, AddSector());
+  MakeSegs();
+  Seg *walls[6];
+  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = SegAt(i);
+  return {walls[0], walls[1], walls[2], walls[3], walls[4], walls[5]};
+}
+
+Seg *FirstOf(const SegBlock *root, Seg *a, Seg *b) {
+  for (Seg *seg : SegsInOrder(root))
+    if (seg == a || seg == b) return seg;
+  return nullptr;
+}
+
+SegBlock *Root() {
+  Seg *seg = SegAt(0);
+  SegBlock *b = seg->owner_block;
+  while (b->parent) b = b->parent;
+  return b;
+}
+
+}  // namespace
+
+TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
+  BspFixture fixture;
+  SetGrid(0, 0, 1, 1);
+  AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector());
+  SegBlock *root = MakeSegs();
+  for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(ScorePartition(root, seg, kNoLimit), -1);
+  EXPECT_EQ(ChoosePartition(root, 0), nullptr);
+}
+
+TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
+  BspFixture fixture;
+  struct Case {
+    int rotation, columns;
+    const char *expected;  // "I1" or "I2"
+  } cases[] = {
+      {0, 4, "I2"},  // one leaf block: the last filed wall comes first
+      {3, 4, "I1"},
+      {0, 8, "I2"},  // a root 1024 wide keeps I2 and B itself
+      {3, 8, "I2"},  // ... so I2 comes first whatever the filing order
+  };
+  for (const Case &c : cases) {
+    ReleaseLevel();
+    ReleaseBlockPool();
+    SetGrid(0, 0, c.columns, c.columns);
+    LRoom room = MakeLRoom(c.rotation);
+    SegBlock *root = Root();
+    for (Seg *wall : {room.W, room.T, room.E, room.B})
+      EXPECT_EQ(ScorePartition(root, wall, kNoLimit), -1);
+    EXPECT_EQ(ScorePartition(root, room.I1, kNoLimit), 800);
+    EXPECT_EQ(ScorePartition(root, room.I2, kNoLimit), 800);
+    Seg *chosen = ChoosePartition(root, 5);
+    EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
+    EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
+        << c.rotation << " " << c.columns;
+  }
+}
+
+TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
+  BspFixture fixture;
+  SetGrid(0, 0, 2, 1);
+  Sector *west = AddSector();
+  Sector *east = AddSector();
+  Vertex *sw = AddVertex(0, 0), *nw = AddVertex(0, 128), *n = AddVertex(128, 128);
+  Vertex *ne = AddVertex(256, 128), *se = AddVertex(256, 0), *s = AddVertex(128, 0);
+  AddLine(sw, nw, west);
+  AddLine(nw, n, west);
+  AddLine(n, ne, east);
+  AddLine(ne, se, east);
+  AddLine(se, s, east);
+  AddLine(s, sw, west);
+  AddLine(s, n, east, west);
+  SegBlock *root = MakeSegs();
+  Seg *divider = SegAt(6);
+  Seg *twin = SegAt(7);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(ScorePartition(root, SegAt(i), kNoLimit), -1) << i;
+  EXPECT_EQ(ScorePartition(root, divider, kNoLimit), 0);
+  EXPECT_EQ(ScorePartition(root, twin, kNoLimit), 0);
+  EXPECT_EQ(ChoosePartition(root, 5), FirstOf(root, divider, twin));
+}
+
+// The cost of one seg measured against the line x = 0 pointing north
+// (its right is east), with split factor 7.
+TEST(ScoreBlock, CostsOfSplitsAndNearMisses) {
+  BspFixture fixture;
+  struct Case {
+    const char *name;
+    Point a, b;
+    Linedef *line;
+    int64_t cost;
+    int side;  // +1 right, -1 left, 0 split
+  } cases[] = {
+      {"far split", {-10, 50}, {10, 50}, &plain_line, 700, 0},
+      {"split of a line kept whole", {-10, 50}, {10, 50}, &keep_whole_line, 44800, 0},
+      {"split of a miniseg", {-10, 50}, {10, 50}, nullptr, 700, 0},
+      {"2 beside", {2, 10}, {2, 20}, &plain_line, 2100, +1},
+      {"2 beside on the left", {-2, 20}, {-2, 10}, &plain_line, 2100, -1},
+      {"split 1 from an end", {-1, 50}, {10, 50}, &plain_line, 700 + 10500, 0},
+      {"0.005 and 3", {0.005, 10}, {3, 20}, &plain_line, 544, +1},
+      {"0.5 and 2", {0.5, 10}, {2, 20}, &plain_line, 44100, +1},
+      {"-2 and -0.5", {-2, 10}, {-0.5, 20}, &plain_line, 44100, -1},
+      {"5 and 0", {5, 10}, {0, 20}, &plain_line, 0, +1},
+      {"5 and 4", {5, 10}, {4, 20}, &plain_line, 0, +1},
+      {"just inside and -3: far end decides", {0.0075, 10}, {-3, 20}, &plain_line, 544, -1},
+      {"exactly -e and 5", {-e, 10}, {5, 20}, &plain_line, 700 + 183500100, 0},
+      {"exactly +e and -5", {e, 10}, {-5, 20}, &plain_line, 700 + 183500100, 0},
+      {"split, both ends 4 away", {-4, 10}, {4, 20}, &plain_line, 700, 0},
+  };
+  Seg *partition = AddSeg({0, 0}, {0, 100}, &candidate_line);
+  for (const Case &c : cases) {
+    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
+    FileSegInBlock(block, AddSeg(c.a, c.b, c.line));
+    PartitionScore score{};
+    EXPECT_EQ(ScoreBlock(block, partition, kNoLimit, &score), 0);
+    EXPECT_EQ(score.cost, c.cost) << c.name;
+    int real = c.line ? 1 : 0;
+    EXPECT_EQ(score.right_real + score.right_mini, c.side > 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(score.left_real + score.left_mini, c.side < 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(score.right_real + score.left_real, c.side != 0 ? real : 0) << c.name;
+    EXPECT_EQ(score.split_count, c.side == 0 ? 1 : 0) << c.name;
+    RecycleBlock(block);
+  }
+}
+
+TEST(ScoreBlock, SegsOfTheCandidatesLineAreOnItByDirection) {
+  BspFixture fixture;
+  Linedef line{};
+  Seg *partition = AddSeg({0, 0}, {0, 100}, &line);
+  // Same linedef but (deliberately) off the line: still measured as 0.
+  Seg *same_way = AddSeg({1, 110}, {1, 120}, &line);
+  Seg *twin = AddSeg({0, 100}, {0, 0}, &line);
+  Seg *crossing_mini = AddSeg({0, 120}, {30, 120}, nullptr, &line);  // a miniseg on the line
+  SegBlock *block = AddTopBlock(-128, -128, 128, 128);
+  for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(block, s);
+  PartitionScore score{};
+  ScoreBlock(block, partition, kNoLimit, &score);
+  EXPECT_EQ(score.right_real, 2);
+  EXPECT_EQ(score.left_real, 1);
+  EXPECT_EQ(score.right_mini, 1);  // zero dot product counts as right
+  EXPECT_EQ(score.cost, 0);
+  EXPECT_EQ(score.split_count, 0);
+}
+
+TEST(ScoreBlock, BlocksClearOfTheLineAreSettledFromTheirCounts) {
+  BspFixture fixture;
+  SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
+  FileSegInBlock(root, AddSeg({10, 10}, {20, 20}, &plain_line));
+  FileSegInBlock(root, AddSeg({30, 10}, {40, 20}));
+  FileSegInBlock(root, AddSeg({900, 10}, {900, 20}, &plain_line));
+  Seg *partition = AddSeg({512, 0}, {512, 100}, &candidate_line);
+  PartitionScore score{};
+  EXPECT_EQ(ScoreBlock(root, partition, kNoLimit, &score), 0);
+  EXPECT_EQ(score.left_real, 1);
+  EXPECT_EQ(score.left_mini, 1);
+  EXPECT_EQ(score.right_real, 1);
+  EXPECT_EQ(score.cost, 0);
+}
+
+TEST(ScorePartition, BalanceAndSlant) {
+  BspFixture fixture;
+  struct Case {
+    const char *name;
+    int left_real, right_real, left_mini, right_mini;
+    bool diagonal;
+    int64_t cost;
+  } cases[] = {
+      {"10 left, 4 right", 10, 4, 0, 0, false, 600},
+      {"4 left, 10 right", 4, 10, 0, 0, false, 600},
+      {"3 minisegs left", 1, 1, 3, 0, false, 150},
+      {"diagonal", 1, 1, 0, 0, true, 25},
+      {"nothing left", 0, 3, 2, 0, false, -1},
+  };
+  for (const Case &c : cases) {
+    SegBlock *block = AddTopBlock(-256, -256, 0, 0);
+    // The candidate runs north along x = -128 (or north-east through it)
+    // and counts itself on its right.
+    Point far = c.diagonal ? Point{-28, -28} : Point{-128, -28};
+    Seg *candidate = AddSeg({-128, -128}, far, &candidate_line);
+    FileSegInBlock(block, candidate);
+    // Short segs far north-west (left) or south-east (right) of either line.
+    auto add = [&](int count, Point at, Linedef *line) {
+      for (int i = 0; i < count; i++)
+        FileSegInBlock(block, AddSeg({at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
+    };
+    add(c.left_real, {-250, -100}, &plain_line);
+    add(c.right_real - 1, {-10, -250}, &plain_line);
+    add(c.left_mini, {-250, -100}, nullptr);
+    add(c.right_mini, {-10, -250}, nullptr);
+    EXPECT_EQ(ScorePartition(block, candidate, kNoLimit), c.cost) << c.name;
+    RecycleBlock(block);
+  }
+}
+
+// Factor 10: a far split costs 1000, a seg 3.997 beside the line 1.
+TEST(ScorePartition, AbandonsOnlyARunningCostAboveTheBest) {
+  BspFixture fixture;
+  fixture.host.info.split_factor = 10;
+  fixture.host.Install();
+  EXPECT_EQ(NearPenalty(10, 3.997), 1);
+  for (bool near : {true, false}) {
+    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
+    Seg *candidate = AddSeg({0, 0}, {0, 100}, &candidate_line);
+    // Filed in reverse: the list runs split, near-or-far, candidate, left, left.
+    FileSegInBlock(block, AddSeg({-50, 10}, {-50, 20}, &plain_line));
+    FileSegInBlock(block, AddSeg({-60, 10}, {-60, 20}, &plain_line));
+    FileSegInBlock(block, candidate);
+    FileSegInBlock(block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, &plain_line));
+    FileSegInBlock(block, AddSeg({-10, 50}, {10, 50}, &plain_line));
+    if (near) {
+      EXPECT_EQ(ScorePartition(block, candidate, 1000), -1);  // 1001 before the candidate
+      EXPECT_EQ(ScorePartition(block, candidate, 1001), 1001);
+    } else {
+      EXPECT_EQ(ScorePartition(block, candidate, 1000), 1000);
+      EXPECT_EQ(ScorePartition(block, candidate, 999), -1);
+    }
+    RecycleBlock(block);
+  }
+}
+
+TEST(NearPenalty, TruncatesTowardZero) {
+  EXPECT_EQ(NearPenalty(7, 3), 544);
+  EXPECT_EQ(NearPenalty(7, 2), 2100);
+  EXPECT_EQ(NearPenalty(7, 1), 10500);
+  EXPECT_EQ(NearPenalty(7, 0.5), 44100);
+  EXPECT_EQ(NearPenalty(7, LINE_TOLERANCE), 183500100);
+  EXPECT_EQ(NearPenalty(100, LINE_TOLERANCE), 2621430000);  // beyond 32 bits, held exactly
+}
+
+// With only minisegs in the tree, every seg is visited for progress and
+// none is tried.
+TEST(ChoosePartition, ProgressStepsByDepth) {
+  BspFixture fixture;
+  struct Case {
+    int segs, depth;
+    int up_front;  // steps given before the scan
+    int total;     // steps given in all
+  } cases[] = {
+      {100, 0, 3, 28}, {100, 1, 1, 12}, {100, 3, 0, 3}, {100, 4, 0, 0},
+      {28, 0, 0, 28},  {5, 0, 23, 28},  {0, 0, 28, 28},
+  };
+  for (const Case &c : cases) {
+    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
+    for (int i = 0; i < c.segs; i++) FileSegInBlock(block, AddSeg({0, 1.0 * i}, {1, 1.0 * i}));
+    level_progress = 40;
+    file_progress_base = 20;
+    TestHost::display.clear();
+    TestHost::ticks = 0;
+    EXPECT_EQ(ChoosePartition(block, c.depth), nullptr);
+    EXPECT_EQ(level_progress, 40 + c.total) << c.segs << " at depth " << c.depth;
+    EXPECT_EQ(TestHost::ticks, c.segs);
+    int updates = c.total - c.up_front + (c.up_front > 0 ? 1 : 0);
+    ASSERT_EQ(TestHost::display.size(), 2u * updates);
+    if (c.up_front > 0) {
+      EXPECT_EQ(TestHost::display[0], "value 1 " + std::to_string(40 + c.up_front));
+      EXPECT_EQ(TestHost::display[1], "value 2 " + std::to_string(20 + (40 + c.up_front) / 10));
+    }
+    RecycleBlock(block);
+  }
+  level_progress = 0;
+  file_progress_base = 0;
+}
+
+TEST(ChoosePartition, ACancelRequestStopsTheScan) {
+  BspFixture fixture;
+  SetGrid(0, 0, 4, 4);
+  MakeLRoom(0);
+  SegBlock *root = Root();
+  fixture.host.comms.cancel_requested = 1;
+  EXPECT_EQ(ChoosePartition(root, 5), nullptr);
+  EXPECT_EQ(TestHost::ticks, 1);  // from MakeSegs only
+}
