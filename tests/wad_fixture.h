@@ -112,7 +112,15 @@ inline std::vector<std::string> &CreatedFiles() {
   return files;
 }
 
+inline pid_t &OwnerProcess() {
+  static pid_t owner = 0;
+  return owner;
+}
+
+// Only the process that made the files removes them: a death test's child
+// also runs the exit handlers.
 inline void RemoveCreatedFiles() {
+  if (getpid() != OwnerProcess()) return;
   for (const auto &path : CreatedFiles()) std::remove(path.c_str());
 }
 
@@ -167,7 +175,10 @@ inline Bytes MakeWad(const std::vector<FixtureLump> &lumps, bool iwad) {
 
 inline std::string TempPath(const std::string &suffix) {
   static int counter = 0;
-  if (wad_fixture_detail::CreatedFiles().empty()) std::atexit(wad_fixture_detail::RemoveCreatedFiles);
+  if (wad_fixture_detail::CreatedFiles().empty()) {
+    wad_fixture_detail::OwnerProcess() = getpid();
+    std::atexit(wad_fixture_detail::RemoveCreatedFiles);
+  }
   std::string path = ::testing::TempDir() + "tarvik_fixture_" + std::to_string(getpid()) +
                      "_" + std::to_string(counter++) + suffix;
   wad_fixture_detail::CreatedFiles().push_back(path);
