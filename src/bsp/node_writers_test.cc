@@ -1,0 +1,297 @@
+#include "bsp/node_writers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/report.h"
+#include "level/level.h"
+#include "test_host.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_file.h"
+#include "wad/wad_reader.h"
+#include "wad_fixture.h"
+
+namespace {
+
+// The writers fill the lumps of the current fixture level from records
+// placed in the level arrays by hand.
+class NodeWritersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Loading a level starts every counter from zero.
+    Level &level = CurrentLevel();
+    level.normal_vertex_count = level.gl_vertex_count = 0;
+    level.next_seg_index = level.next_node_index = 0;
+    ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
+  }
+  void TearDown() override {
+    ReleaseLevel();
+    ReleaseWads();
+  }
+
+  static Vertex *V(double x, double y, bool gl = false) {
+    Level &level = CurrentLevel();
+    Vertex *v = AllocVertex();
+    v->x = x;
+    v->y = y;
+    v->index = gl ? GLVertexMark | level.gl_vertex_count++ : level.normal_vertex_count++;
+    return v;
+  }
+
+  static Linedef *Line(Vertex *start, Vertex *end, int index) {
+    Linedef *line = AllocLinedef();
+    line->start_vertex = start;
+    line->end_vertex = end;
+    line->index = index;
+    return line;
+  }
+
+  static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
+                      double angle = 0) {
+    Seg *seg = AllocSeg();
+    seg->start_vertex = start;
+    seg->end_vertex = end;
+    seg->linedef = line;
+    seg->side = side;
+    seg->out_index = out_index;
+    seg->angle = angle;
+    return seg;
+  }
+
+  static void Twins(Seg *a, Seg *b) {
+    a->twin = b;
+    b->twin = a;
+  }
+
+  // The bytes of a written lump of the current level.
+  static Bytes Written(const char *name, bool gl) {
+    const Lump *lump = nullptr;
+    if (!gl) {
+      lump = LookupLevelLump(name);
+    } else if (const Lump *marker = TheWad().current_level->gl_marker) {
+      for (const Lump &entry : marker->gl_lumps)
+        if (entry.name == name) lump = &entry;
+    }
+    if (!lump) {
+      ADD_FAILURE() << name << " was not written";
+      return {};
+    }
+    return Bytes(lump->data.begin(), lump->data.begin() + lump->length);
+  }
+
+  // The lump cut into records of 16-bit fields (signed when asked).
+  static std::vector<std::vector<int>> Fields16(const Bytes &bytes, size_t record_size,
+                                                bool is_signed = false) {
+    std::vector<std::vector<int>> records;
+    for (size_t at = 0; at + record_size <= bytes.size(); at += record_size) {
+      std::vector<int> fields;
+      for (size_t f = at; f < at + record_size; f += 2) {
+        int value = bytes[f] | bytes[f + 1] << 8;
+        fields.push_back(is_signed ? static_cast<int16_t>(value) : value);
+      }
+      records.push_back(fields);
+    }
+    EXPECT_EQ(bytes.size() % record_size, 0u);
+    return records;
+  }
+
+  TestHost host;
+};
+
+using Records16 = std::vector<std::vector<int>>;
+
+TEST_F(NodeWritersTest, SegsComeOutInNumberOrderWithAngleAndOffset) {
+  Vertex *a = V(0, 0), *b = V(100, 0), *c = V(100, 50);
+  Linedef *line = Line(a, b, 7);
+  Linedef *wall = Line(b, c, 8);
+  Vertex *near_start = V(10.2, 0), *near_end = V(89.8, 0);
+  // Array order differs from number order; the miniseg and the collapsed
+  // seg are left out of SEGS.
+  MakeSeg(near_end, a, line, 1, 3, 180);
+  MakeSeg(c, a, nullptr, 0, 2, 206.5);
+  MakeSeg(near_start, b, line, 0, 0, 90);
+  MakeSeg(b, c, wall, 0, 1, 270)->collapsed = 1;
+  MakeSeg(c, b, wall, 1, 4, 359.99);
+  CurrentLevel().next_seg_index = 3;
+
+  PutSegs();
+  // start, end, angle, linedef, side, offset
+  EXPECT_EQ(Fields16(Written("SEGS", false), 12),
+            (Records16{{3, 1, 16384, 7, 0, 11},
+                       {4, 0, 32768, 7, 1, 11},
+                       {2, 1, 65534, 8, 1, 0}}));
+}
+
+TEST_F(NodeWritersTest, SegAnglesTruncateToSixteenBits) {
+  const struct {
+    double degrees;
+    int written;
+  } cases[] = {{0, 0}, {90, 16384}, {270, 49152}, {359.99, 65534}, {45.0001, 8192}};
+  Vertex *a = V(0, 0), *b = V(10, 0);
+  Linedef *line = Line(a, b, 0);
+  int n = 0;
+  for (const auto &c : cases) MakeSeg(a, b, line, 0, n++, c.degrees);
+  CurrentLevel().next_seg_index = n;
+
+  PutSegs();
+  Records16 records = Fields16(Written("SEGS", false), 12);
+  ASSERT_EQ(records.size(), std::size(cases));
+  for (size_t i = 0; i < records.size(); i++)
+    EXPECT_EQ(records[i][2], cases[i].written) << cases[i].degrees << " degrees";
+}
+
+TEST_F(NodeWritersTest, GLSegsKeepMinisegsAndNamePartners) {
+  Vertex *a = V(0, 0), *b = V(64, 0), *split = V(32.5, 0.25, true);
+  Linedef *two_sided = Line(a, b, 3);
+  Linedef *one_sided = Line(b, a, 4);
+  Seg *front = MakeSeg(a, split, two_sided, 0, 0);
+  Seg *back = MakeSeg(split, a, two_sided, 1, 1);
+  Twins(front, back);
+  MakeSeg(b, a, one_sided, 0, 2);
+  Seg *mini = MakeSeg(split, b, nullptr, 0, 3);
+  Seg *mini_back = MakeSeg(b, split, nullptr, 0, 4);
+  Twins(mini, mini_back);
+  CurrentLevel().next_seg_index = 5;
+
+  PutGLSegs();
+  // start, end, linedef, side, partner
+  EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10),
+            (Records16{{0, 0x8000, 3, 0, 1},
+                       {0x8000, 0, 3, 1, 0},
+                       {1, 0, 4, 0, 0xFFFF},
+                       {0x8000, 1, 0xFFFF, 0, 4},
+                       {1, 0x8000, 0xFFFF, 0, 3}}));
+}
+
+TEST_F(NodeWritersTest, PartnerRemovedByRoundingIsWrittenAsNone) {
+  Vertex *a = V(0, 0), *b = V(64, 0), *c = V(0.5, 0.5);
+  Linedef *line = Line(a, b, 0);
+  Seg *kept = MakeSeg(a, b, line, 0, 0);
+  Seg *gone = MakeSeg(c, a, line, 1, RemovedSeg);
+  gone->collapsed = 1;
+  Twins(kept, gone);
+  CurrentLevel().next_seg_index = 1;
+
+  PutGLSegs();
+  EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10), (Records16{{0, 1, 0, 0, 0xFFFF}}));
+}
+
+TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
+  Vertex *a = V(0, 0), *b = V(64, 0);
+  Linedef *line = Line(a, b, 0);
+  MakeSeg(a, b, line, 0, 0);
+  Seg *stray = MakeSeg(b, a, line, 1, -1);
+  CurrentLevel().next_seg_index = 1;
+
+  EXPECT_THROW(PutSegs(), FatalError);
+  EXPECT_NE(TestHost::fatal.find(FormatText("Seg %p never reached a subsector !",
+                                            static_cast<void *>(stray))),
+            std::string::npos);
+}
+
+TEST_F(NodeWritersTest, SegCountMustMatchTheNumbering) {
+  Vertex *a = V(0, 0), *b = V(64, 0);
+  MakeSeg(a, b, Line(a, b, 0), 0, 0);
+  CurrentLevel().next_seg_index = 2;
+  EXPECT_THROW(PutGLSegs(), FatalError);
+  EXPECT_NE(TestHost::fatal.find("PutGLSegs miscounted (1 != 2)"), std::string::npos);
+}
+
+TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
+  V(-1.75, 2.5);
+  V(10.5, -3.25, true);
+  V(64, 64);
+
+  PutVertices("VERTEXES", false);
+  EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{-1, 2}, {64, 64}}));
+
+  PutVertices("GL_VERT", true);
+  EXPECT_EQ(Fields16(Written("GL_VERT", true), 4, true), (Records16{{10, -3}}));
+
+  PutV2Vertices();
+  Bytes v2 = Written("GL_VERT", true);
+  ASSERT_EQ(v2.size(), 12u);
+  EXPECT_EQ(std::string(v2.begin(), v2.begin() + 4), "gNd2");
+  auto get32 = [&](size_t at) {
+    return static_cast<int32_t>(v2[at] | v2[at + 1] << 8 | v2[at + 2] << 16 |
+                                static_cast<uint32_t>(v2[at + 3]) << 24);
+  };
+  EXPECT_EQ(get32(4), 688128);
+  EXPECT_EQ(get32(8), -212992);
+}
+
+TEST_F(NodeWritersTest, VertexCountsAreCheckedAndOverflowWarned) {
+  // A normal vertex whose number has bit 15 set is taken for a GL vertex,
+  // so VERTEXES comes out one short of its counter.
+  for (int i = 0; i < 32769; i++) V(i % 100, i / 100);
+  EXPECT_THROW(PutVertices("VERTEXES", false), FatalError);
+  EXPECT_NE(TestHost::fatal.find("PutVertices miscounted (32768 != 32769)"),
+            std::string::npos);
+  EXPECT_EQ(TestHost::CountMessages(
+                "Warning: Number of vertices (32768) has OVERFLOWED the normal limit!\n"),
+            1);
+  EXPECT_EQ(serious_warnings, 1);
+}
+
+TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
+  Vertex *a = V(0, 0), *b = V(64, 0);
+  Seg *first = MakeSeg(a, b, nullptr, 0, 0);
+  Seg *second = MakeSeg(b, a, nullptr, 0, 1);
+  Seg *third = MakeSeg(a, b, nullptr, 0, 2);
+  first->next_seg = second;
+  for (auto [list, total] : {std::pair{first, 2}, std::pair{third, 1}}) {
+    Subsector *subsector = AllocSubsector();
+    subsector->seg_list = list;
+    subsector->seg_total = total;
+  }
+  PutSubsecLump("GL_SSECT", true);
+  EXPECT_EQ(Fields16(Written("GL_SSECT", true), 4), (Records16{{2, 0}, {1, 2}}));
+  PutSubsecLump("SSECTORS", false);
+  EXPECT_EQ(Fields16(Written("SSECTORS", false), 4), (Records16{{2, 0}, {1, 2}}));
+}
+
+TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
+  auto leaf = [](int number) {
+    Subsector *subsector = AllocSubsector();
+    subsector->out_index = number;
+    return subsector;
+  };
+  Node *root = AllocNode();
+  Node *left = AllocNode();
+  *root = Node{10, 20, 40001, -40001, {}, {}, -1, 1};
+  root->right = NodeChild{nullptr, leaf(5), BBox{1, 2, 3, 4}};
+  root->left = NodeChild{left, nullptr, BBox{-5, -6, 7, 8}};
+  *left = Node{-3, 4, 7, -9, {}, {}, -1, 0};
+  left->right = NodeChild{nullptr, leaf(0), BBox{0, 0, 0, 0}};
+  left->left = NodeChild{nullptr, leaf(1), BBox{0, 0, 0, 0}};
+
+  PutNodes("GL_NODES", true, root);
+  // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
+  EXPECT_EQ(Fields16(Written("GL_NODES", true), 28, true),
+            (Records16{{-3, 4, 7, -9, 0, 0, 0, 0, 0, 0, 0, 0, -32768, -32767},
+                       {10, 20, 20000, -20000, 4, 2, 1, 3, 8, -6, -5, 7, -32763, 0}}));
+  EXPECT_EQ(left->out_index, 0);
+  EXPECT_EQ(root->out_index, 1);
+  EXPECT_EQ(CurrentLevel().next_node_index, 2);
+}
+
+TEST_F(NodeWritersTest, NodeFailures) {
+  PutNodes("NODES", false, nullptr);
+  EXPECT_TRUE(Written("NODES", false).empty());
+
+  Node *root = AllocNode();
+  root->left.child_subsector = AllocSubsector();
+  EXPECT_THROW(PutNodes("NODES", false, root), FatalError);
+  EXPECT_NE(TestHost::fatal.find("Bad right child in node 0"), std::string::npos);
+
+  Node *orphan = AllocNode();
+  orphan->right.child_subsector = root->left.child_subsector;
+  orphan->left.child_subsector = root->left.child_subsector;
+  EXPECT_THROW(PutNodes("NODES", false, orphan), FatalError);
+  EXPECT_NE(TestHost::fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
+}
+
+}  // namespace
