@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/tarvik.h"
@@ -35,18 +37,64 @@ std::string ReadFile(const std::string &path) {
   return text.str();
 }
 
-// Runs tarvik in a fresh temporary folder, which is also its working folder.
-Outcome RunTarvik(const std::vector<std::string> &args, std::string *folder = nullptr) {
-  char dir_template[] = "/tmp/tarvik_cli_XXXXXX";
-  std::string dir = mkdtemp(dir_template);
-  std::string command = "cd " + Quote(dir) + " && " + Quote(TARVIK_BINARY);
+// A fresh folder under /tmp, removed with everything in it at the end.
+struct TempFolder {
+  TempFolder() {
+    char name[] = "/tmp/tarvik_cli_XXXXXX";
+    path = mkdtemp(name) ? name : "";
+  }
+  ~TempFolder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+  std::string path;
+};
+
+// Runs tarvik with `folder` as its working folder.
+Outcome RunTarvik(const std::vector<std::string> &args, const TempFolder &folder = TempFolder()) {
+  std::string command = "cd " + Quote(folder.path) + " && " + Quote(TARVIK_BINARY);
   for (const auto &arg : args) command += " " + Quote(arg);
   command += " >out.txt 2>err.txt";
   int status = std::system(command.c_str());
-  Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/out.txt"),
-          ReadFile(dir + "/err.txt")};
-  if (folder) *folder = dir;
-  return run;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder.path + "/out.txt"),
+          ReadFile(folder.path + "/err.txt")};
+}
+
+void Put(std::string &out, int value, int bytes) {
+  for (int i = 0; i < bytes; i++) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+void PutName(std::string &out, const char *name) {
+  out += std::string(name).append(8, '\0').substr(0, 8);
+}
+
+// A PWAD holding MAP01: one square sector, no nodes.
+void WriteSquareRoom(const std::string &path) {
+  std::string vertexes, linedefs, sidedefs, sectors;
+  // Clockwise, so the right side of every line faces into the room.
+  for (int coordinate : {0, 0, 0, 256, 256, 256, 256, 0}) Put(vertexes, coordinate, 2);
+  for (int i = 0; i < 4; i++) {
+    for (int field : {i, (i + 1) % 4, 1, 0, 0, i, -1}) Put(linedefs, field, 2);
+    Put(sidedefs, 0, 2), Put(sidedefs, 0, 2);
+    PutName(sidedefs, "-"), PutName(sidedefs, "-"), PutName(sidedefs, "WALL");
+    Put(sidedefs, 0, 2);
+  }
+  Put(sectors, 0, 2), Put(sectors, 128, 2);
+  PutName(sectors, "FLOOR"), PutName(sectors, "CEIL");
+  Put(sectors, 160, 2), Put(sectors, 0, 2), Put(sectors, 0, 2);
+
+  const std::pair<const char *, std::string> lumps[] = {
+      {"MAP01", ""},         {"THINGS", ""},          {"LINEDEFS", linedefs},
+      {"SIDEDEFS", sidedefs}, {"VERTEXES", vertexes}, {"SECTORS", sectors}};
+  std::string data, directory;
+  int offset = 12;
+  for (const auto &[name, bytes] : lumps) {
+    Put(directory, offset, 4), Put(directory, static_cast<int>(bytes.size()), 4);
+    PutName(directory, name);
+    data += bytes;
+    offset += static_cast<int>(bytes.size());
+  }
+  std::string wad = "PWAD";
+  Put(wad, 6, 4), Put(wad, offset, 4);
+  std::ofstream(path, std::ios::binary) << wad << data << directory;
 }
 
 const std::string banner = "\n*** Tarvik Node Builder " TARVIK_VERSION " ***\n";
@@ -111,10 +159,31 @@ TEST(Cli, ErrorsGoToTheErrorStreamWithCodeFive) {
 }
 
 TEST(Cli, FailedBuildEndsWithCodeFiveAndWritesNothing) {
-  std::string dir;
-  Outcome run = RunTarvik({"missing.wad", "-o", "out.wad"}, &dir);
+  TempFolder folder;
+  Outcome run = RunTarvik({"missing.wad", "-o", "out.wad"}, folder);
   EXPECT_EQ(run.exit_code, 5);
-  EXPECT_NE(run.err, "");
+  EXPECT_EQ(run.err.rfind("Error: ", 0), 0u) << run.err;
   EXPECT_EQ(run.out.find("Total serious warnings"), std::string::npos);
-  EXPECT_FALSE(std::ifstream(dir + "/out.wad").good());
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/out.wad"));
+}
+
+// Redirecting standard output to a file keeps the progress on the screen.
+TEST(Cli, MessagesGoToStandardOutputAndProgressToTheErrorStream) {
+  for (bool hidden : {false, true}) {
+    TempFolder folder;
+    WriteSquareRoom(folder.path + "/room.wad");
+    std::vector<std::string> args = {"room.wad", "-o", "built.wad"};
+    if (hidden) args.push_back("-noprog");
+    Outcome run = RunTarvik(args, folder);
+    SCOPED_TRACE(hidden ? "-noprog" : "with progress");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("Total serious warnings: 0\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(folder.path + "/built.wad"));
+    if (hidden) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find("--100%--\b\b\b\b\b\b\b\b"), std::string::npos);
+      EXPECT_EQ(run.err.find_first_not_of(" -%0123456789\b"), std::string::npos) << run.err;
+    }
+  }
 }

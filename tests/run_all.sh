@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds and tests everything: the optimised build in build/, then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/. Exits non-zero on the first failure.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs=2
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "Optimised build (build/)"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF
+cmake --build "$root/build" -j"$jobs"
+(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+
+# --- Integration checks on real levels -------------------------------------
+# Every executable tests/integration/*.sh runs against the optimised build and
+# receives the path of the built tarvik as $1.
+step "Integration scripts"
+shopt -s nullglob
+for script in "$root"/tests/integration/*.sh; do
+  if [[ -x "$script" ]]; then
+    step "$(basename "$script")"
+    "$script" "$root/build/tarvik"
+  fi
+done
+shopt -u nullglob
+# --- End of integration checks ----------------------------------------------
+
+step "Sanitizer build (build-asan/)"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON
+cmake --build "$root/build-asan" -j"$jobs"
+(cd "$root/build-asan" &&
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs")
+
+step "All tests passed"
