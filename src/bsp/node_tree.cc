@@ -30,22 +30,6 @@ SegBlock *TakeSideBlock(const SegBlock *parent) {
   return side;
 }
 
-void SetNodeLine(Node *node, const Seg *partition) {
-  node->x = static_cast<int>(partition->start_x);
-  node->y = static_cast<int>(partition->start_y);
-  node->dx = static_cast<int>(partition->delta_x);
-  node->dy = static_cast<int>(partition->delta_y);
-
-  if (partition->p_length < LONG_PARTITION_LENGTH) return;
-
-  // Halving an even or zero delta keeps the line's direction exactly;
-  // halving an odd one does not.
-  if (node->dx != 0 && node->dy != 0 && ((node->dx & 1) || (node->dy & 1)))
-    ShowMinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
-                     node->x + node->dx, node->y + node->dy);
-  node->long_partition = 1;
-}
-
 void ComputeMiddle(Subsector *sub) {
   double sum_x = 0;
   double sum_y = 0;
@@ -87,6 +71,22 @@ void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
 }
 
 }  // namespace
+
+void SetNodeLine(Node *node, const Seg *partition) {
+  node->x = static_cast<int>(partition->start_x);
+  node->y = static_cast<int>(partition->start_y);
+  node->dx = static_cast<int>(partition->delta_x);
+  node->dy = static_cast<int>(partition->delta_y);
+
+  if (partition->p_length < LONG_PARTITION_LENGTH) return;
+
+  // Halving an even or zero delta keeps the line's direction exactly;
+  // halving an odd one does not.
+  if (node->dx != 0 && node->dy != 0 && ((node->dx & 1) || (node->dy & 1)))
+    ShowMinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
+                     node->x + node->dx, node->y + node->dy);
+  node->long_partition = 1;
+}
 
 int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth) {
   *node_out = nullptr;

@@ -9,4 +9,8 @@ Subsector *CreateSubsec(SegBlock *block);
 void CollectBlockSegs(Subsector *subsector, SegBlock *block);
 void ClockwiseOrder(Subsector *subsector);
 
+// The node's integer line from the partition seg, and the long partition
+// flag for lines whose deltas the node writer halves.
+void SetNodeLine(Node *node, const Seg *partition);
+
 #endif
