@@ -104,7 +104,6 @@ TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
 TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
   BspFixture fixture;
   SetGrid(-64, -64, 300, 300);
-  Sector *a = AddSector();
   struct Case {
     double dx, dy;
     bool warned;
@@ -116,7 +115,7 @@ TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
     TestHost::messages.clear();
     ReleaseLevel();
     ReleaseBlockPool();
-    Linedef *line = AddLine(AddVertex(0, 0), AddVertex(c.dx, c.dy), a);
+    Linedef *line = AddLine(AddVertex(0, 0), AddVertex(c.dx, c.dy), AddSector());
     MakeSegs();
     bool warned = TestHost::CountMessages(
                       Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
