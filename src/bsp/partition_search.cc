@@ -44,13 +44,12 @@ bool TryCandidates(const SegBlock *block, const SegBlock *top, Seg *&best, int64
 // Scores the segs of one block's own list; the inner loop of the whole
 // search. The candidate's values and the tallies are held in locals, and
 // the distances are PerpDistance written out over them.
-int ScoreOwnSegs(const Seg *list, const Seg *p, int64_t best, PartitionScore *score) {
+int ScoreOwnSegs(const Seg *list, const Seg *p, int64_t best, int factor, PartitionScore *score) {
   const Linedef *const p_origin = p->origin_linedef;
   const double p_dx = p->delta_x;
   const double p_dy = p->delta_y;
   const double p_cross = p->cross_offset;
   const double p_length = p->p_length;
-  const int factor = Settings().split_factor;
   const int64_t split_cost = int64_t{factor} * 100;
   const int64_t keep_whole_cost = int64_t{factor} * 6400;
 
@@ -107,6 +106,25 @@ int ScoreOwnSegs(const Seg *list, const Seg *p, int64_t best, PartitionScore *sc
   return abandoned;
 }
 
+int ScoreTree(const SegBlock *block, const Seg *candidate, int64_t best, int factor,
+              PartitionScore *score) {
+  int side = BlockSideOfLine(block, candidate);
+  if (side < 0) {
+    score->left_real += block->real_count;
+    score->left_mini += block->mini_count;
+    return 0;
+  }
+  if (side > 0) {
+    score->right_real += block->real_count;
+    score->right_mini += block->mini_count;
+    return 0;
+  }
+  if (ScoreOwnSegs(block->seg_list, candidate, best, factor, score)) return 1;
+  for (const SegBlock *child : block->children)
+    if (child && ScoreTree(child, candidate, best, factor, score)) return 1;
+  return 0;
+}
+
 }  // namespace
 
 int64_t NearPenalty(int split_factor, double v) {
@@ -155,19 +173,5 @@ int64_t ScorePartition(const SegBlock *top, const Seg *candidate, int64_t best) 
 }
 
 int ScoreBlock(const SegBlock *block, const Seg *candidate, int64_t best, PartitionScore *score) {
-  int side = BlockSideOfLine(block, candidate);
-  if (side < 0) {
-    score->left_real += block->real_count;
-    score->left_mini += block->mini_count;
-    return 0;
-  }
-  if (side > 0) {
-    score->right_real += block->real_count;
-    score->right_mini += block->mini_count;
-    return 0;
-  }
-  if (ScoreOwnSegs(block->seg_list, candidate, best, score)) return 1;
-  for (const SegBlock *child : block->children)
-    if (child && ScoreBlock(child, candidate, best, score)) return 1;
-  return 0;
+  return ScoreTree(block, candidate, best, Settings().split_factor, score);
 }
