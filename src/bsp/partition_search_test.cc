@@ -74,7 +74,9 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
     int rotation, columns;
     const char *expected;  // "I1" or "I2"
   } cases[] = {
-      {0, 4, "I2"},  // one leaf block: the last filed wall comes first
+      {0, 2, "I2"},  // one leaf block: the last filed wall comes first
+      {3, 2, "I1"},
+      {0, 4, "I2"},  // both deep in a sub-block, still scored against the whole tree
       {3, 4, "I1"},
       {0, 8, "I2"},  // a root 1024 wide keeps I2 and B itself
       {3, 8, "I2"},  // ... so I2 comes first whatever the filing order
