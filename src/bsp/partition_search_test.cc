@@ -1,7 +1,10 @@
 #include "bsp/partition_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,16 +29,16 @@ Linedef keep_whole_line = [] {
   return line;
 }();
 
-// The L-shaped room, four times the size of the small one so that a
-// 1024-wide root spreads it over several blocks. Corners clockwise from
-// the bottom-left, so every wall faces inward; `rotation` picks the wall
-// the loop starts with, which sets the linedef numbers.
+// The L-shaped room of one sector, 128 units across at size 1. Corners run
+// clockwise from the bottom-left, so every wall faces inward; `rotation`
+// picks the wall the loop starts with, which sets the linedef numbers.
 struct LRoom {
   Seg *W, *T, *I1, *I2, *E, *B;
 };
 
-LRoom MakeLRoom(int rotation) {
-  std::vector<Point> corners = {{0, 0}, {0, 512}, {256, 512}, {256, 256}, {512, 256}, {512, 0}};
+LRoom MakeLRoom(int rotation, double size = 1) {
+  std::vector<Point> corners = {{0, 0}, {0, 128}, {64, 128}, {64, 64}, {128, 64}, {128, 0}};
+  for (Point &p : corners) p = {p.x * size, p.y * size};
   std::rotate(corners.begin(), corners.begin() + rotation, corners.end());
   AddLoop(corners, AddSector());
   MakeSegs();
@@ -71,21 +74,21 @@ TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
 TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
   BspFixture fixture;
   struct Case {
-    int rotation, columns;
+    int rotation, size, columns;
     const char *expected;  // "I1" or "I2"
   } cases[] = {
-      {0, 2, "I2"},  // one leaf block: the last filed wall comes first
-      {3, 2, "I1"},
-      {0, 4, "I2"},  // both deep in a sub-block, still scored against the whole tree
-      {3, 4, "I1"},
-      {0, 8, "I2"},  // a root 1024 wide keeps I2 and B itself
-      {3, 8, "I2"},  // ... so I2 comes first whatever the filing order
+      {0, 1, 1, "I2"},  // one leaf block: the last filed wall comes first
+      {3, 1, 1, "I1"},
+      {0, 4, 4, "I2"},  // both deep in a sub-block, still scored against the whole tree
+      {3, 4, 4, "I1"},
+      {0, 4, 8, "I2"},  // a root 1024 wide keeps I2 and B itself
+      {3, 4, 8, "I2"},  // ... so I2 comes first whatever the filing order
   };
   for (const Case &c : cases) {
     ReleaseLevel();
     ReleaseBlockPool();
     SetGrid(0, 0, c.columns, c.columns);
-    LRoom room = MakeLRoom(c.rotation);
+    LRoom room = MakeLRoom(c.rotation, c.size);
     SegBlock *root = Root();
     for (Seg *wall : {room.W, room.T, room.E, room.B})
       EXPECT_EQ(ScorePartition(root, wall, kNoLimit), -1);
@@ -94,7 +97,7 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
     Seg *chosen = ChoosePartition(root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
-        << c.rotation << " " << c.columns;
+        << c.rotation << " " << c.size << " " << c.columns;
   }
 }
 
@@ -304,7 +307,7 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
 
 TEST(ChoosePartition, ACancelRequestStopsTheScan) {
   BspFixture fixture;
-  SetGrid(0, 0, 4, 4);
+  SetGrid(0, 0, 1, 1);
   MakeLRoom(0);
   SegBlock *root = Root();
   fixture.host.comms.cancel_requested = 1;
