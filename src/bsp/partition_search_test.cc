@@ -314,3 +314,39 @@ TEST(ChoosePartition, ACancelRequestStopsTheScan) {
   EXPECT_EQ(ChoosePartition(root, 5), nullptr);
   EXPECT_EQ(TestHost::ticks, 1);  // from MakeSegs only
 }
+
+namespace {
+int ticks_before_cancel;
+BuildComms *comms_to_cancel;
+void CancellingTick() {
+  if (--ticks_before_cancel == 0) comms_to_cancel->cancel_requested = 1;
+}
+}  // namespace
+
+// The large L-shaped room on a 1024 root: the root's own list is B then
+// I2, and the other walls lie in sub-blocks.
+TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
+  BspFixture fixture;
+  SetGrid(0, 0, 8, 8);
+  LRoom room = MakeLRoom(0, 4);
+  SegBlock *root = Root();
+  ASSERT_EQ(root->seg_list, room.B);
+  ASSERT_EQ(room.B->next_seg, room.I2);
+  fixture.host.funcs.tick = CancellingTick;
+  fixture.host.Install();
+  comms_to_cancel = &fixture.host.comms;
+
+  struct Case {
+    int cancel_at_tick;
+    Seg *expected;
+  } cases[] = {
+      {1, nullptr},  // B tried, then the root's own list stops with none
+      {2, room.I2},  // I2 tried; each sub-block stops at its first seg
+  };
+  for (const Case &c : cases) {
+    fixture.host.comms.cancel_requested = 0;
+    ticks_before_cancel = c.cancel_at_tick;
+    EXPECT_EQ(ChoosePartition(root, 5), c.expected) << c.cancel_at_tick;
+    EXPECT_EQ(ticks_before_cancel, 0) << "ticks after the request";
+  }
+}
