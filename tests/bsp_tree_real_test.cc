@@ -1,0 +1,228 @@
+// The node tree of every level of the Freedoom and FreeDM WADs, checked by
+// geometry alone: every seg lies on the side of each ancestor's partition
+// line that leads to it, no seg is lost or held twice, and every linedef
+// side is covered end to end by its segs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "blockmap/blockmap.h"
+#include "bsp/make_segs.h"
+#include "bsp/node_tree.h"
+#include "bsp/seg_blocks.h"
+#include "bsp/seg_division.h"
+#include "level/level.h"
+#include "level/level_sequence.h"
+#include "test_host.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_reader.h"
+
+namespace {
+
+constexpr double kOnLine = 1.0 / 128.0;
+// Split points are computed, not exact: allow for rounding in the last bits.
+constexpr double kSlack = 1e-3;
+
+bool FileExists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// A directed line through a point.
+struct Line {
+  double x, y, dx, dy;
+
+  // Signed distance of (px, py): positive on the right.
+  double Side(double px, double py) const {
+    return ((px - x) * dy - (py - y) * dx) / std::sqrt(dx * dx + dy * dy);
+  }
+};
+
+// The exact line of a real seg: its linedef's, in the seg's direction.
+Line LineOf(const Seg *seg) {
+  const Vertex *a = seg->side == 0 ? seg->linedef->start_vertex : seg->linedef->end_vertex;
+  const Vertex *b = seg->side == 0 ? seg->linedef->end_vertex : seg->linedef->start_vertex;
+  return Line{a->x, a->y, b->x - a->x, b->y - a->y};
+}
+
+// True when the line could be the partition the node's integer line was
+// truncated from: its start within a unit of the node's start, its
+// direction within a unit of the node's delta.
+bool CouldBeNodeLine(const Line &line, const Node *node) {
+  double len = std::sqrt(line.dx * line.dx + line.dy * line.dy);
+  double ux = line.dx / len;
+  double uy = line.dy / len;
+  double off_line = std::fabs((node->x - line.x) * uy - (node->y - line.y) * ux);
+  double across = std::fabs(node->dx * uy - node->dy * ux);
+  double along = node->dx * ux + node->dy * uy;
+  return off_line <= 1.5 && across <= 1.5 && along > -1.5;
+}
+
+void CollectSegs(const NodeChild &child, std::vector<const Seg *> *out) {
+  if (child.child_subsector) {
+    for (const Seg *seg = child.child_subsector->seg_list; seg; seg = seg->next_seg)
+      out->push_back(seg);
+    return;
+  }
+  CollectSegs(child.child_node->left, out);
+  CollectSegs(child.child_node->right, out);
+}
+
+bool AllOnSide(const Line &line, const std::vector<const Seg *> &segs, int side) {
+  for (const Seg *seg : segs) {
+    for (const Vertex *v : {seg->start_vertex, seg->end_vertex}) {
+      double d = line.Side(v->x, v->y) * side;
+      if (d < -(kOnLine + kSlack)) return false;
+    }
+  }
+  return true;
+}
+
+// Finds the partition among the real segs of the node's right side (the
+// partition seg always goes there) and checks both sides against it, then
+// every node below. Returns the number of nodes whose sides do not hold.
+int CheckSides(const Node *node, const std::string &level) {
+  std::vector<const Seg *> left;
+  std::vector<const Seg *> right;
+  CollectSegs(node->left, &left);
+  CollectSegs(node->right, &right);
+
+  // Collinear linedefs give the same line, so each is tried only once.
+  std::set<std::pair<const Linedef *, int>> tried;
+  bool found = false;
+  for (const Seg *seg : right) {
+    if (!seg->linedef || !tried.insert({seg->linedef, seg->side}).second) continue;
+    Line line = LineOf(seg);
+    if (!CouldBeNodeLine(line, node)) continue;
+    if (AllOnSide(line, right, +1) && AllOnSide(line, left, -1)) {
+      found = true;
+      break;
+    }
+  }
+  int bad = found ? 0 : 1;
+  if (!found)
+    ADD_FAILURE() << level << ": node (" << node->x << "," << node->y << ") + (" << node->dx
+                  << "," << node->dy << ") does not divide its segs";
+  if (node->left.child_node) bad += CheckSides(node->left.child_node, level);
+  if (node->right.child_node) bad += CheckSides(node->right.child_node, level);
+  return bad;
+}
+
+double Along(const Seg *seg, const Vertex *v) {
+  const Line line = LineOf(seg);
+  return (v->x - line.x) * line.dx + (v->y - line.y) * line.dy;
+}
+
+// The pieces of each linedef side, in order along it, must run from its
+// first vertex to its last through shared split vertices.
+void CheckCoverage(const std::vector<const Seg *> &segs, const std::string &level) {
+  std::map<std::pair<const Linedef *, int>, std::vector<const Seg *>> pieces;
+  for (const Seg *seg : segs)
+    if (seg->linedef) pieces[{seg->linedef, seg->side}].push_back(seg);
+
+  int sides = 0;
+  for (const Linedef *line : CurrentLevel().linedefs) {
+    for (int side : {0, 1}) {
+      const Sidedef *sidedef = side == 0 ? line->right_side : line->left_side;
+      if (!sidedef) continue;
+      sides++;
+      auto it = pieces.find({line, side});
+      if (it == pieces.end()) {
+        ADD_FAILURE() << level << ": linedef #" << line->index << " side " << side << " has no seg";
+        continue;
+      }
+      std::vector<const Seg *> &list = it->second;
+      std::stable_sort(list.begin(), list.end(), [](const Seg *a, const Seg *b) {
+        return Along(a, a->start_vertex) < Along(b, b->start_vertex);
+      });
+      const Vertex *first = side == 0 ? line->start_vertex : line->end_vertex;
+      const Vertex *last = side == 0 ? line->end_vertex : line->start_vertex;
+      const Vertex *at = first;
+      bool whole = true;
+      for (const Seg *piece : list) {
+        whole = whole && piece->start_vertex == at;
+        at = piece->end_vertex;
+      }
+      whole = whole && at == last;
+      EXPECT_TRUE(whole) << level << ": linedef #" << line->index << " side " << side
+                         << " is not covered end to end by its " << list.size() << " segs";
+    }
+  }
+  EXPECT_EQ(sides, static_cast<int>(pieces.size())) << level << ": segs of sides that do not exist";
+}
+
+void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level) {
+  std::vector<const Seg *> segs;
+  if (root) {
+    CollectSegs(root->left, &segs);
+    CollectSegs(root->right, &segs);
+    EXPECT_EQ(CheckSides(root, level), 0) << level;
+  } else {
+    ASSERT_NE(root_subsector, nullptr) << level;
+    NodeChild only{};
+    only.child_subsector = root_subsector;
+    CollectSegs(only, &segs);
+  }
+
+  // Every seg of the level sits in exactly one subsector.
+  std::set<const Seg *> distinct(segs.begin(), segs.end());
+  EXPECT_EQ(distinct.size(), segs.size()) << level << ": a seg is held twice";
+  EXPECT_EQ(static_cast<int>(segs.size()), CurrentLevel().segs.count()) << level;
+
+  CheckCoverage(segs, level);
+}
+
+// Frees the level and the pools however the level's checks end.
+struct LevelRelease {
+  ~LevelRelease() {
+    ReleaseLevel();
+    ReleaseCutPool();
+    ReleaseBlockPool();
+  }
+};
+
+class BspTreeRealLevels : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
+  const std::string path = std::string("/usr/share/games/doom/") + GetParam();
+  if (!FileExists(path)) GTEST_SKIP() << path << " is not installed";
+
+  TestHost host;
+  host.info.rebuild_normal_nodes = 1;
+  host.Install();
+  ASSERT_EQ(LoadWad(path.c_str()), 0);
+
+  int levels = 0;
+  while (AdvanceLevel()) {
+    levels++;
+    LevelRelease release;
+    std::string level = GetLevelName();
+    ReadLevel();
+    SetupBlockGrid();
+    SegBlock *root_block = MakeSegs();
+    Node *root = nullptr;
+    Subsector *root_subsector = nullptr;
+    int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
+    RecycleBlock(root_block);
+    EXPECT_EQ(result, BuildSucceeded) << level;
+    if (result == BuildSucceeded) CheckLevel(root, root_subsector, level);
+  }
+  ReleaseWads();
+  EXPECT_GT(levels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Freedoom, BspTreeRealLevels,
+                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
