@@ -1,0 +1,548 @@
+// Builds every level of the Freedoom and FreeDM WADs with new normal and GL
+// nodes, then reads the output file back with code of its own (nothing of
+// the builder's) and checks the nodes against the map:
+//   - every GL subsector is a closed convex polygon;
+//   - the GL subsectors cover exactly the area of the map's sectors;
+//   - points sampled over the map, walked down NODES and down GL_NODES,
+//     land in the sector that rays cast over the linedefs find them in.
+// A node line is its partition seg's start and delta truncated to whole
+// numbers, which tilts it slightly, so a thin sliver beside it can be routed
+// to the neighbouring sector. Such misroutings are counted and their rate
+// bounded; a misrouting that no truncated node line on the walk explains is
+// a fault.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/tarvik.h"
+#include "test_host.h"
+
+namespace {
+
+const char *const kWadDir = "/usr/share/games/doom/";
+
+using Bytes = std::vector<uint8_t>;
+
+int U16(const Bytes &d, size_t at) { return d[at] | d[at + 1] << 8; }
+int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
+int32_t S32(const Bytes &d, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(U16(d, at)) |
+                              static_cast<uint32_t>(U16(d, at + 2)) << 16);
+}
+
+struct Point {
+  double x, y;
+};
+
+// ---------------------------------------------------------------- WAD file
+
+using LumpMap = std::map<std::string, Bytes>;
+
+struct OutputLevel {
+  std::string name;
+  LumpMap lumps;     // the level's own lumps
+  LumpMap gl_lumps;  // the lumps under its GL_ marker
+};
+
+bool IsLevelLumpName(const std::string &name) {
+  static const std::regex lump_name(
+      "THINGS|LINEDEFS|SIDEDEFS|VERTEXES|SEGS|SSECTORS|NODES|SECTORS|REJECT|BLOCKMAP|"
+      "BEHAVIOR|SCRIPTS|GL_VERT|GL_SEGS|GL_SSECT|GL_NODES|GL_PVS");
+  return std::regex_match(name, lump_name);
+}
+
+bool IsLevelName(const std::string &name) {
+  static const std::regex level_name("MAP[0-9][0-9]|E[0-9]M[0-9]");
+  return std::regex_match(name, level_name);
+}
+
+std::vector<OutputLevel> ReadOutputLevels(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<OutputLevel> levels;
+  if (file.size() < 12) {
+    ADD_FAILURE() << path << " is not a WAD";
+    return levels;
+  }
+  int32_t count = S32(file, 4), dir = S32(file, 8);
+  if (count < 0 || dir < 0 || static_cast<size_t>(dir) + 16u * count > file.size()) {
+    ADD_FAILURE() << path << " has a broken directory";
+    return levels;
+  }
+  LumpMap *current = nullptr;
+  for (int32_t i = 0; i < count; i++) {
+    size_t at = static_cast<size_t>(dir) + 16u * i;
+    int32_t start = S32(file, at), length = S32(file, at + 4);
+    std::string name(reinterpret_cast<const char *>(&file[at + 8]), 8);
+    name = name.substr(0, name.find('\0'));
+    if (start < 0 || length < 0 || static_cast<size_t>(start) + length > file.size()) {
+      ADD_FAILURE() << "lump " << name << " lies outside the file";
+      return levels;
+    }
+    if (IsLevelName(name)) {
+      levels.push_back({name, {}, {}});
+      current = &levels.back().lumps;
+    } else if (!levels.empty() && name == "GL_" + levels.back().name) {
+      current = &levels.back().gl_lumps;
+    } else if (current && IsLevelLumpName(name) && !current->count(name)) {
+      (*current)[name] = Bytes(file.begin() + start, file.begin() + start + length);
+    } else {
+      current = nullptr;
+    }
+  }
+  return levels;
+}
+
+// ---------------------------------------------------------------- the map
+
+struct Line {
+  Point a, b;
+  int sector[2];  // sector facing the right (0) and left (1) side, -1 for none
+};
+
+struct MapData {
+  std::vector<Point> vertices;
+  std::vector<Line> lines;
+  std::vector<int> side_sector;  // per sidedef
+  std::vector<int> line_of_seg;  // filled per node set
+  double min_x = 1e9, min_y = 1e9, max_x = -1e9, max_y = -1e9;
+};
+
+MapData ReadMap(const LumpMap &lumps) {
+  MapData map;
+  const Bytes &vertexes = lumps.at("VERTEXES");
+  const Bytes &sidedefs = lumps.at("SIDEDEFS");
+  const Bytes &linedefs = lumps.at("LINEDEFS");
+  for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
+    map.vertices.push_back({double(S16(vertexes, at)), double(S16(vertexes, at + 2))});
+  for (size_t at = 0; at + 30 <= sidedefs.size(); at += 30)
+    map.side_sector.push_back(U16(sidedefs, at + 28));
+  auto sector_of = [&](int side) {
+    if (side == 0xFFFF || side >= static_cast<int>(map.side_sector.size())) return -1;
+    int sector = map.side_sector[side];
+    return sector == 0xFFFF ? -1 : sector;
+  };
+  for (size_t at = 0; at + 14 <= linedefs.size(); at += 14) {
+    Line line{map.vertices.at(U16(linedefs, at)), map.vertices.at(U16(linedefs, at + 2)),
+              {sector_of(U16(linedefs, at + 10)), sector_of(U16(linedefs, at + 12))}};
+    map.lines.push_back(line);
+    for (Point p : {line.a, line.b}) {
+      map.min_x = std::min(map.min_x, p.x);
+      map.max_x = std::max(map.max_x, p.x);
+      map.min_y = std::min(map.min_y, p.y);
+      map.max_y = std::max(map.max_y, p.y);
+    }
+  }
+  return map;
+}
+
+double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Sum of the sectors' areas: every side contributes its edge, directed so
+// that its sector lies on the right (clockwise), to a shoelace sum. The two
+// sides of a line facing the same sector cancel out.
+double SectorArea(const MapData &map) {
+  double twice = 0;
+  for (const Line &line : map.lines) {
+    double edge = line.a.x * line.b.y - line.b.x * line.a.y;
+    if (line.sector[0] >= 0) twice -= edge;
+    if (line.sector[1] >= 0) twice += edge;
+  }
+  return twice / 2;
+}
+
+// Casts rays over the linedefs to tell which sector a point lies in. Lines
+// are filed in strips so that a ray only meets the lines of its strip.
+class SectorFinder {
+ public:
+  explicit SectorFinder(const MapData &map) : map_(map) {
+    for (int axis = 0; axis < 2; axis++) {
+      double lo = axis ? map.min_x : map.min_y, hi = axis ? map.max_x : map.max_y;
+      origin_[axis] = lo;
+      strips_[axis].resize(static_cast<size_t>((hi - lo) / kStrip) + 1);
+      for (size_t n = 0; n < map.lines.size(); n++) {
+        const Line &l = map.lines[n];
+        double a = axis ? l.a.x : l.a.y, b = axis ? l.b.x : l.b.y;
+        size_t first = Strip(axis, std::min(a, b)), last = Strip(axis, std::max(a, b));
+        for (size_t s = first; s <= last; s++) strips_[axis][s].push_back(n);
+      }
+    }
+  }
+
+  // The sector all four rays (east, west, north, south) agree on; -1 in
+  // the void; -2 where they disagree (an unclosed or overlapping sector).
+  int SectorAt(Point p) const {
+    int found = Ray(p, 0, +1);
+    for (auto [axis, dir] : {std::pair{0, -1}, std::pair{1, +1}, std::pair{1, -1}})
+      if (Ray(p, axis, dir) != found) return -2;
+    return found;
+  }
+
+ private:
+  static constexpr double kStrip = 64;
+
+  size_t Strip(int axis, double v) const {
+    double s = std::floor((v - origin_[axis]) / kStrip);
+    return static_cast<size_t>(std::clamp(s, 0.0, double(strips_[axis].size() - 1)));
+  }
+
+  // axis 0 casts along x (east or west), axis 1 along y. The sector is the
+  // side of the nearest line crossed that faces the point.
+  int Ray(Point p, int axis, int dir) const {
+    double along = axis ? p.x : p.y;  // the coordinate the ray keeps
+    double from = axis ? p.y : p.x;
+    double best = INFINITY;
+    int sector = -1;
+    for (size_t n : strips_[axis][Strip(axis, along)]) {
+      const Line &l = map_.lines[n];
+      double a_keep = axis ? l.a.x : l.a.y, b_keep = axis ? l.b.x : l.b.y;
+      if ((a_keep > along) == (b_keep > along)) continue;
+      double a_run = axis ? l.a.y : l.a.x, b_run = axis ? l.b.y : l.b.x;
+      double hit = a_run + (along - a_keep) * (b_run - a_run) / (b_keep - a_keep);
+      double distance = (hit - from) * dir;
+      if (distance <= 0 || distance >= best) continue;
+      best = distance;
+      sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+    }
+    return sector;
+  }
+
+  const MapData &map_;
+  double origin_[2];
+  std::vector<std::vector<size_t>> strips_[2];
+};
+
+// ---------------------------------------------------------------- the nodes
+
+struct NodeLine {
+  int x, y, dx, dy;
+  int child[2];  // right, left
+};
+
+struct SegRef {
+  int start, end;  // vertex numbers as written
+  int linedef;     // 0xFFFF for a miniseg
+  int side;
+};
+
+struct NodeSet {
+  std::vector<NodeLine> nodes;
+  std::vector<std::pair<int, int>> subsectors;  // seg count, first seg
+  std::vector<SegRef> segs;
+};
+
+NodeSet ReadNodeSet(const Bytes &nodes, const Bytes &subsectors, const Bytes &segs,
+                    size_t seg_size) {
+  NodeSet set;
+  for (size_t at = 0; at + 28 <= nodes.size(); at += 28)
+    set.nodes.push_back({S16(nodes, at), S16(nodes, at + 2), S16(nodes, at + 4),
+                         S16(nodes, at + 6), {U16(nodes, at + 24), U16(nodes, at + 26)}});
+  for (size_t at = 0; at + 4 <= subsectors.size(); at += 4)
+    set.subsectors.push_back({U16(subsectors, at), U16(subsectors, at + 2)});
+  for (size_t at = 0; at + seg_size <= segs.size(); at += seg_size) {
+    if (seg_size == 12)
+      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 6), U16(segs, at + 8)});
+    else
+      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 4), U16(segs, at + 6)});
+  }
+  return set;
+}
+
+// The engines' side test: front (right, child 0) when strictly right of
+// the node line.
+int SideOf(const NodeLine &node, Point p) {
+  double left = node.dy * (p.x - node.x);
+  double right = (p.y - node.y) * node.dx;
+  return right < left ? 0 : 1;
+}
+
+// The nodes a point passes on its way down, with the side taken at each.
+struct Walk {
+  std::vector<std::pair<int, int>> path;  // node number, side
+  int subsector = -1;
+};
+
+// Walks from the given node (the root when -1) to a subsector. At the node
+// numbered `flip` the other side is taken.
+Walk WalkDown(const NodeSet &set, Point p, int from = -1, int flip = -1) {
+  Walk walk;
+  int count = static_cast<int>(set.nodes.size());
+  if (count == 0) {
+    walk.subsector = 0;
+    return walk;
+  }
+  int node = from < 0 ? count - 1 : from;
+  for (int steps = 0; steps <= count; steps++) {
+    int side = SideOf(set.nodes[node], p) ^ (node == flip ? 1 : 0);
+    walk.path.push_back({node, side});
+    int next = set.nodes[node].child[side];
+    if (next & 0x8000) {
+      walk.subsector = next & 0x7FFF;
+      return walk;
+    }
+    if (next >= count) break;
+    node = next;
+  }
+  ADD_FAILURE() << "the node walk does not end in a subsector";
+  return walk;
+}
+
+// The sector of a subsector: the side of its first seg that has a linedef.
+int SubsectorSector(const NodeSet &set, const MapData &map, int subsector) {
+  if (subsector < 0 || subsector >= static_cast<int>(set.subsectors.size())) return -3;
+  auto [count, first] = set.subsectors[subsector];
+  for (int n = first; n < first + count && n < static_cast<int>(set.segs.size()); n++) {
+    const SegRef &seg = set.segs[n];
+    if (seg.linedef == 0xFFFF) continue;
+    if (seg.linedef >= static_cast<int>(map.lines.size())) return -3;
+    return map.lines[seg.linedef].sector[seg.side & 1];
+  }
+  return -3;
+}
+
+// A node line is the partition seg's start and delta truncated toward
+// zero, so it can tilt away from the linedef the partition lies on. A
+// misrouted point is explained when some node on its way has such a line
+// (start within one unit per axis of the linedef's line, end within two),
+// the point lies between the node line and the linedef's line, and taking
+// the node's other side leads to the expected sector.
+bool TruncationExplains(const NodeSet &set, const MapData &map, Point p, const Walk &walk,
+                        int expected) {
+  for (auto [number, side] : walk.path) {
+    const NodeLine &node = set.nodes[number];
+    Point a{double(node.x), double(node.y)};
+    Point b{double(node.x + node.dx), double(node.y + node.dy)};
+    bool near_some_linedef = false;
+    for (const Line &line : map.lines) {
+      double length = std::hypot(line.b.x - line.a.x, line.b.y - line.a.y);
+      if (length == 0) continue;
+      if (std::fabs(Cross(line.a, line.b, a)) / length > std::sqrt(2.0)) continue;
+      if (std::fabs(Cross(line.a, line.b, b)) / length > 2 * std::sqrt(2.0)) continue;
+      // Orient the linedef like the node line, then compare the sides.
+      double same_way = (line.b.x - line.a.x) * node.dx + (line.b.y - line.a.y) * node.dy;
+      double exact = Cross(line.a, line.b, p) * (same_way < 0 ? -1 : 1);
+      double written = Cross(a, b, p);
+      if ((exact > 0) != (written > 0)) near_some_linedef = true;
+    }
+    if (!near_some_linedef) continue;
+    Walk other = WalkDown(set, p, number, number);
+    if (SubsectorSector(set, map, other.subsector) == expected) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- checks
+
+struct GLVertices {
+  std::vector<Point> points;
+};
+
+GLVertices ReadGLVertices(const Bytes &lump) {
+  GLVertices gl;
+  bool v2 = lump.size() >= 4 && std::string(lump.begin(), lump.begin() + 4) == "gNd2";
+  if (v2) {
+    for (size_t at = 4; at + 8 <= lump.size(); at += 8)
+      gl.points.push_back({S32(lump, at) / 65536.0, S32(lump, at + 4) / 65536.0});
+  } else {
+    for (size_t at = 0; at + 4 <= lump.size(); at += 4)
+      gl.points.push_back({double(S16(lump, at)), double(S16(lump, at + 2))});
+  }
+  return gl;
+}
+
+struct PolygonFigures {
+  int subsectors = 0, not_closed = 0, not_convex = 0;
+  double worst_bulge = 0;  // largest distance of a corner outside an edge
+  double area = 0;
+};
+
+// Checks every GL subsector as a polygon and sums their areas.
+PolygonFigures CheckGLPolygons(const NodeSet &gl, const MapData &map, const GLVertices &glv,
+                               const std::string &level) {
+  PolygonFigures figures;
+  auto vertex = [&](int n, Point &out) {
+    if (n & 0x8000) {
+      if ((n & 0x7FFF) >= static_cast<int>(glv.points.size())) return false;
+      out = glv.points[n & 0x7FFF];
+    } else {
+      if (n >= static_cast<int>(map.vertices.size())) return false;
+      out = map.vertices[n];
+    }
+    return true;
+  };
+  for (size_t s = 0; s < gl.subsectors.size(); s++) {
+    auto [count, first] = gl.subsectors[s];
+    figures.subsectors++;
+    std::vector<Point> starts, ends;
+    bool sound = count >= 3 && first + count <= static_cast<int>(gl.segs.size());
+    for (int n = first; sound && n < first + count; n++) {
+      Point a, b;
+      sound = vertex(gl.segs[n].start, a) && vertex(gl.segs[n].end, b);
+      starts.push_back(a);
+      ends.push_back(b);
+    }
+    if (!sound) {
+      ADD_FAILURE() << level << " GL subsector " << s << " has bad seg or vertex numbers";
+      continue;
+    }
+    bool closed = true;
+    for (int i = 0; i < count; i++) {
+      Point e = ends[i], next = starts[(i + 1) % count];
+      if (e.x != next.x || e.y != next.y) closed = false;
+    }
+    if (!closed) {
+      figures.not_closed++;
+      ADD_FAILURE() << level << " GL subsector " << s << " is not closed";
+      continue;
+    }
+    // Clockwise and convex: every corner lies right of, or on, every edge.
+    double bulge = 0;
+    for (int i = 0; i < count; i++) {
+      double length = std::hypot(ends[i].x - starts[i].x, ends[i].y - starts[i].y);
+      for (int j = 0; j < count; j++)
+        bulge = std::max(bulge, Cross(starts[i], ends[i], starts[j]) / length);
+    }
+    figures.worst_bulge = std::max(figures.worst_bulge, bulge);
+    if (bulge > 1.0 / 64) {
+      figures.not_convex++;
+      ADD_FAILURE() << level << " GL subsector " << s << " is not convex (a corner lies "
+                    << bulge << " outside an edge)";
+    }
+    double twice = 0;
+    for (int i = 0; i < count; i++) twice += starts[i].x * ends[i].y - ends[i].x * starts[i].y;
+    figures.area -= twice / 2;
+  }
+  return figures;
+}
+
+struct PointFigures {
+  long sampled = 0, inside = 0, ambiguous = 0;
+  long wrong_normal = 0, wrong_gl = 0, unexplained = 0;
+};
+
+PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapData &map,
+                          const std::string &level, int samples) {
+  PointFigures figures;
+  SectorFinder finder(map);
+  std::mt19937_64 random(std::hash<std::string>{}(level));
+  std::uniform_real_distribution<double> x_at(map.min_x, map.max_x), y_at(map.min_y, map.max_y);
+  for (int n = 0; n < samples; n++) {
+    Point p{x_at(random), y_at(random)};
+    figures.sampled++;
+    int expected = finder.SectorAt(p);
+    if (expected == -1) continue;
+    if (expected == -2) {
+      figures.ambiguous++;
+      continue;
+    }
+    figures.inside++;
+    for (const NodeSet *set : {&normal, &gl}) {
+      Walk walk = WalkDown(*set, p);
+      int found = SubsectorSector(*set, map, walk.subsector);
+      if (found == expected) continue;
+      (set == &normal ? figures.wrong_normal : figures.wrong_gl)++;
+      bool explained = TruncationExplains(*set, map, p, walk, expected);
+      std::printf("  %s %s: (%.3f,%.3f) lands in sector %d, not %d: %s\n", level.c_str(),
+                  set == &normal ? "NODES" : "GL_NODES", p.x, p.y, found, expected,
+                  explained ? "a truncated node line" : "UNEXPLAINED");
+      if (!explained) {
+        figures.unexplained++;
+        ADD_FAILURE() << level << (set == &normal ? " NODES" : " GL_NODES") << " put ("
+                      << p.x << "," << p.y << ") in sector " << found << " instead of "
+                      << expected << ", which no truncated node line explains";
+      }
+    }
+  }
+  return figures;
+}
+
+std::string BuildWithNewNodes(const std::string &input) {
+  std::string output = ::testing::TempDir() + "tarvik_property_" + std::to_string(getpid()) +
+                       ".wad";
+  TestHost host;
+  BuildInfo info;
+  info.input_path = input;
+  info.output_path = output;
+  info.rebuild_normal_nodes = 1;
+  info.hide_progress = 1;
+  BuildComms comms;
+  EXPECT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
+  int result = RunBuild(info, host.funcs, comms);
+  EXPECT_EQ(result, BuildSucceeded) << comms.error_text;
+  EXPECT_EQ(TestHost::fatal, "");
+  return result == BuildSucceeded ? output : "";
+}
+
+class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
+  std::string input = std::string(kWadDir) + GetParam();
+  if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << input << " is not installed";
+  std::string output = BuildWithNewNodes(input);
+  ASSERT_FALSE(output.empty());
+  std::vector<OutputLevel> levels = ReadOutputLevels(output);
+  std::remove(output.c_str());
+  ASSERT_FALSE(levels.empty());
+
+  PointFigures total;
+  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s\n", "level", "subsecs", "bulge",
+              "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl");
+  for (const OutputLevel &level : levels) {
+    for (const char *name : {"VERTEXES", "LINEDEFS", "SIDEDEFS", "SEGS", "SSECTORS", "NODES"})
+      ASSERT_TRUE(level.lumps.count(name)) << level.name << " lacks " << name;
+    for (const char *name : {"GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS"})
+      ASSERT_TRUE(level.gl_lumps.count(name)) << level.name << " lacks " << name;
+
+    MapData map = ReadMap(level.lumps);
+    NodeSet normal = ReadNodeSet(level.lumps.at("NODES"), level.lumps.at("SSECTORS"),
+                                 level.lumps.at("SEGS"), 12);
+    NodeSet gl = ReadNodeSet(level.gl_lumps.at("GL_NODES"), level.gl_lumps.at("GL_SSECT"),
+                             level.gl_lumps.at("GL_SEGS"), 10);
+    GLVertices glv = ReadGLVertices(level.gl_lumps.at("GL_VERT"));
+
+    PolygonFigures polygons = CheckGLPolygons(gl, map, glv, level.name);
+    double sector_area = SectorArea(map);
+    EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
+
+    PointFigures points = SamplePoints(normal, gl, map, level.name, 20000);
+    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld\n", level.name.c_str(),
+                polygons.subsectors, polygons.worst_bulge, sector_area, polygons.area,
+                points.inside, points.ambiguous, points.wrong_normal, points.wrong_gl,
+                points.unexplained);
+    total.sampled += points.sampled;
+    total.inside += points.inside;
+    total.ambiguous += points.ambiguous;
+    total.wrong_normal += points.wrong_normal;
+    total.wrong_gl += points.wrong_gl;
+    total.unexplained += points.unexplained;
+  }
+  double per_100k_normal = 1e5 * total.wrong_normal / std::max(1L, total.inside);
+  double per_100k_gl = 1e5 * total.wrong_gl / std::max(1L, total.inside);
+  std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out); misrouted per "
+              "100000: NODES %.2f, GL_NODES %.2f\n",
+              GetParam(), levels.size(), total.inside, total.ambiguous, per_100k_normal,
+              per_100k_gl);
+  EXPECT_LE(per_100k_normal, 5.0);
+  EXPECT_LE(per_100k_gl, 5.0);
+  EXPECT_EQ(total.unexplained, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal,
+                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
