@@ -396,14 +396,15 @@ PolygonFigures CheckGLPolygons(const NodeSet &gl, const MapData &map, const GLVe
       ADD_FAILURE() << level << " GL subsector " << s << " has bad seg or vertex numbers";
       continue;
     }
-    bool closed = true;
+    double widest_gap = 0;
     for (int i = 0; i < count; i++) {
       Point e = ends[i], next = starts[(i + 1) % count];
-      if (e.x != next.x || e.y != next.y) closed = false;
+      widest_gap = std::max(widest_gap, std::hypot(e.x - next.x, e.y - next.y));
     }
-    if (!closed) {
+    if (widest_gap > 0) {
       figures.not_closed++;
-      ADD_FAILURE() << level << " GL subsector " << s << " is not closed";
+      ADD_FAILURE() << level << " GL subsector " << s << " near (" << starts[0].x << ","
+                    << starts[0].y << ") is not closed: a gap of " << widest_gap;
       continue;
     }
     // Clockwise and convex: every corner lies right of, or on, every edge.

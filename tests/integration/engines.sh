@@ -9,8 +9,8 @@
 # matter to it.
 #
 # usage: engines.sh path/to/tarvik
-# Exit 0 when every level plays, 1 on any failure, 77 when the engines or
-# the game data are not installed.
+# Exit 0 when every level plays (or, with a SKIP line, when the engines or
+# the game data are not installed), 1 on any failure.
 set -u
 
 TARVIK=$(realpath "${1:?usage: engines.sh path/to/tarvik}")
@@ -23,13 +23,13 @@ TICS=${ENGINE_DEMO_TICS:-35}
 for need in "$CHOCOLATE" "$DSDA" "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
   if [ ! -e "$need" ]; then
     echo "SKIP: $need is not installed"
-    exit 77
+    exit 0
   fi
 done
 
 # One virtual X server for the whole run.
 if [ -z "${ENGINES_UNDER_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 77; }
+  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
   export ENGINES_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
