@@ -19,6 +19,7 @@ DATA=${TARVIK_WAD_DIR:-/usr/share/games/doom}
 CHOCOLATE=$(command -v chocolate-doom || echo /usr/games/chocolate-doom)
 DSDA=$(command -v dsda-doom || echo /usr/games/dsda-doom)
 TICS=${ENGINE_DEMO_TICS:-35}
+# ENGINE_LEVELS (a pattern such as "MAP0[1-3]|E1M1") limits a quick run.
 
 for need in "$CHOCOLATE" "$DSDA" "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
   if [ ! -e "$need" ]; then
@@ -96,6 +97,34 @@ play_dsda() {
   grep -o "Timed [0-9]* gametics" "$out"
 }
 
+# One play in the background: the result line goes to $prefix.result, the
+# engine's output to $prefix.log.
+run_play() {
+  local engine=$1 iwad=$2 pwad=$3 demo=$4 prefix=$5
+  local HOME="$prefix.home"
+  mkdir -p "$HOME"
+  export HOME
+  if [ "$engine" = chocolate ]; then
+    play_chocolate "$iwad" "$pwad" "$demo" "$prefix.log" >"$prefix.result"
+  else
+    play_dsda "$iwad" "$pwad" "$demo" "$prefix.log" >"$prefix.result"
+  fi
+}
+
+# Adds a finished play to the level's line; a play without its "timed"
+# line is a failure.
+report_play() {
+  local prefix=$1 title=$2 what=$3
+  if [ -s "$prefix.result" ]; then
+    line+="  $title: $(cat "$prefix.result")"
+  else
+    fail "$what did not finish the demo"
+    tail -n 3 "$prefix.log"
+    line+="  $title: FAILED"
+    return 1
+  fi
+}
+
 check_wad() {
   local name=$1 iwad=$DATA/$1.wad
   local full=$WORK/$name-nodes.wad normal=$WORK/$name-normal.wad gwa=$WORK/$name-normal.gwa
@@ -107,34 +136,26 @@ check_wad() {
 
   local level first=""
   for level in $(levels_of "$full"); do
+    [[ $level =~ ^(${ENGINE_LEVELS:-.*})$ ]] || continue
     [ -n "$first" ] || first=$level
     read -r episode map <<<"$(episode_map "$level")"
     python3 "$HERE/make_demo.py" doom "$episode" "$map" "$TICS" "$WORK/doom.lmp"
     python3 "$HERE/make_demo.py" prboom "$episode" "$map" "$TICS" "$WORK/prboom.lmp"
 
-    local line="$level" result
-    if result=$(play_chocolate "$iwad" "$full" "$WORK/doom.lmp" "$WORK/choc.log"); then
-      line+="  chocolate-doom: $result"
-    else
-      fail "$name $level: chocolate-doom did not finish the demo"
-      tail -n 3 "$WORK/choc.log"
-      line+="  chocolate-doom: FAILED"
+    # The three plays wait mostly on the engines' start-up, so they run side
+    # by side, each with a home of its own for the engines' settings.
+    run_play chocolate "$iwad" "$full" "$WORK/doom.lmp" "$WORK/play-choc" &
+    run_play dsda "$iwad" "$full" "$WORK/prboom.lmp" "$WORK/play-gl" &
+    run_play dsda "$iwad" "$normal" "$WORK/prboom.lmp" "$WORK/play-gwa" &
+    wait
+
+    local line="$level"
+    report_play "$WORK/play-choc" "chocolate-doom" "$name $level: chocolate-doom" || true
+    report_play "$WORK/play-gl" "dsda-doom GL" "$name $level: dsda-doom on the GL nodes" || true
+    if ! grep -q "adding .*\.gwa" "$WORK/play-gwa.log"; then
+      fail "$name $level: dsda-doom did not load the GWA file"
     fi
-    if result=$(play_dsda "$iwad" "$full" "$WORK/prboom.lmp" "$WORK/dsda.log"); then
-      line+="  dsda-doom GL: $result"
-    else
-      fail "$name $level: dsda-doom did not finish the demo on the GL nodes"
-      tail -n 3 "$WORK/dsda.log"
-      line+="  dsda-doom GL: FAILED"
-    fi
-    if result=$(play_dsda "$iwad" "$normal" "$WORK/prboom.lmp" "$WORK/dsda.log") &&
-        grep -q "adding .*\.gwa" "$WORK/dsda.log"; then
-      line+="  dsda-doom GWA: $result"
-    else
-      fail "$name $level: dsda-doom did not finish the demo on the GWA file"
-      tail -n 3 "$WORK/dsda.log"
-      line+="  dsda-doom GWA: FAILED"
-    fi
+    report_play "$WORK/play-gwa" "dsda-doom GWA" "$name $level: dsda-doom on the GWA file" || true
     echo "$line"
   done
 
