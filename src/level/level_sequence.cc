@@ -14,6 +14,7 @@
 #include "level/pruning.h"
 #include "reject/reject.h"
 #include "wad/level_lumps.h"
+#include "wad/progress_display.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char *HeadingFormat(bool normal, bool gl) {
 void ShowHeading(const Level &level) {
   std::string heading =
       FormatText(HeadingFormat(level.make_normal_nodes, level.make_gl_nodes), GetLevelName().c_str());
-  if (Host().display_bar_text) Host().display_bar_text(1, heading.c_str());
+  DisplayBarText(1, heading);
   ShowMessage("\n\n%s\n\n", heading.c_str());
 }
 
