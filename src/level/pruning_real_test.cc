@@ -106,14 +106,13 @@ void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
   EXPECT_EQ(faced.size(), out.sectors.size() / 26);
   if (pack_sides) {
     // Packing lets walls without a special share their sidedefs.
-    std::set<Bytes> plain;
+    std::set<int> plain;
     size_t plain_uses = 0;
     for (size_t i = 0; i < out.lines(); i++) {
       if (U16(out.linedefs, 14 * i + 6) != 0) continue;
       for (int which : {0, 1})
         if (out.Side(i, which) != 0xFFFF) {
-          plain.insert(Bytes(out.sidedefs.begin() + 30 * out.Side(i, which),
-                             out.sidedefs.begin() + 30 * out.Side(i, which) + 30));
+          plain.insert(out.Side(i, which));
           plain_uses++;
         }
     }
