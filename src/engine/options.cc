@@ -84,8 +84,11 @@ bool HasExtension(const std::string &name, const std::string &extension) {
 
 std::string SwapExtension(const std::string &name, const std::string &extension) {
   std::string result = name;
+  // Only a dot in the file's own name starts an extension: "maps.d/MAP01"
+  // becomes "maps.d/MAP01.gwa", not "maps.gwa" in the folder above.
+  size_t slash = result.rfind('/');
   size_t dot = result.rfind('.');
-  if (dot != std::string::npos)
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
     result.resize(dot + 1);
   else
     result += '.';

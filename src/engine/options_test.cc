@@ -211,6 +211,8 @@ TEST(FileNames, SwapExtension) {
   EXPECT_EQ(SwapExtension("maps", "gwa"), "maps.gwa");
   EXPECT_EQ(SwapExtension("maps.", "gwa"), "maps.gwa");
   EXPECT_EQ(SwapExtension("a.b.c", "gwa"), "a.b.gwa");
+  EXPECT_EQ(SwapExtension("maps.d/MAP01", "gwa"), "maps.d/MAP01.gwa");
+  EXPECT_EQ(SwapExtension("maps.d/MAP01.wad", "gwa"), "maps.d/MAP01.gwa");
   std::string long_name(2000, 'n');
   EXPECT_EQ(SwapExtension(long_name + ".wad", "gwa"), long_name + ".gwa");
 }
