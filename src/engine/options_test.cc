@@ -119,7 +119,7 @@ TEST(ValidateSettings, NamesTheOutputFile) {
       {{"MAPS.WAD"}, "MAPS.gwa", 1, 1, 0, 0},
       {{"MAPS"}, "MAPS.gwa", 1, 1, 0, 0},
       {{"MAPS.GWA"}, "MAPS.gwa", 1, 1, 1, 1},
-      {{"dir.v2/MAPS"}, "dir.gwa", 1, 1, 0, 0},  // the last dot anywhere
+      {{"dir.v2/MAPS"}, "dir.v2/MAPS.gwa", 1, 1, 0, 0},  // a folder's dot is no extension
       {{"in.wad", "-o", "OUT.GWA"}, "OUT.GWA", 1, 0, 0, 0},
       {{"in.wad", "-o", ".gwa"}, ".gwa", 0, 0, 0, 0},
       {{"in.wad", "-o", "xgwa"}, "xgwa", 0, 0, 0, 0},
