@@ -21,16 +21,21 @@ DSDA=$(command -v dsda-doom || echo /usr/games/dsda-doom)
 TICS=${ENGINE_DEMO_TICS:-35}
 # ENGINE_LEVELS (a pattern such as "MAP0[1-3]|E1M1") limits a quick run.
 
+# A missing engine skips the check on a developer's machine, but fails it in
+# CI, where .ci/run installs everything.
+skip() {
+  echo "SKIP: $1 is not installed"
+  [ "${CI:-}" = true ] && exit 1
+  exit 0
+}
+
 for need in "$CHOCOLATE" "$DSDA" "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
-  if [ ! -e "$need" ]; then
-    echo "SKIP: $need is not installed"
-    exit 0
-  fi
+  [ -e "$need" ] || skip "$need"
 done
 
 # One virtual X server for the whole run.
 if [ -z "${ENGINES_UNDER_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is not installed"; exit 0; }
+  command -v xvfb-run >/dev/null || skip xvfb-run
   export ENGINES_UNDER_XVFB=1
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
