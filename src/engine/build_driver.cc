@@ -1,5 +1,6 @@
 #include "engine/build_driver.h"
 
+#include <exception>
 #include <new>
 
 #include "blockmap/blockmap.h"
@@ -160,6 +161,13 @@ int RunBuild(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms) 
       FailFatal("Out of memory");
     } catch (const FatalError &error) {
       return AbandonRun(error.what());
+    }
+  } catch (const std::exception &error) {
+    // Anything else the standard library throws is a broken invariant.
+    try {
+      FailInternal("%s", error.what());
+    } catch (const FatalError &fatal) {
+      return AbandonRun(fatal.what());
     }
   }
 }
