@@ -17,6 +17,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "real_wads.h"
 
 namespace {
 
@@ -177,8 +178,8 @@ class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {
 };
 
 TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
-  const std::string path = std::string("/usr/share/games/doom/") + GetParam();
-  if (!FileExists(path)) GTEST_SKIP() << path << " is not installed";
+  const std::string path = RealWadPath(GetParam());
+  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
   TestHost host;
   ASSERT_EQ(LoadWad(path.c_str()), 0);
   int levels = 0;
@@ -205,11 +206,6 @@ TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
   EXPECT_GT(levels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedoom, BlockmapRejectRealLevels,
-                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
-                         [](const auto &info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Freedoom, BlockmapRejectRealLevels, REAL_WADS, RealWadTestName);
 
 }  // namespace

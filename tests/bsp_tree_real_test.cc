@@ -23,17 +23,13 @@
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "real_wads.h"
 
 namespace {
 
 constexpr double kOnLine = 1.0 / 128.0;
 // Split points are computed, not exact: allow for rounding in the last bits.
 constexpr double kSlack = 1e-3;
-
-bool FileExists(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
 
 // A directed line through a point.
 struct Line {
@@ -191,8 +187,8 @@ struct LevelRelease {
 class BspTreeRealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
-  const std::string path = std::string("/usr/share/games/doom/") + GetParam();
-  if (!FileExists(path)) GTEST_SKIP() << path << " is not installed";
+  const std::string path = RealWadPath(GetParam());
+  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
@@ -218,11 +214,6 @@ TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
   EXPECT_GT(levels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Freedoom, BspTreeRealLevels,
-                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
-                         [](const auto &info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Freedoom, BspTreeRealLevels, REAL_WADS, RealWadTestName);
 
 }  // namespace

@@ -27,10 +27,10 @@
 
 #include "engine/tarvik.h"
 #include "test_host.h"
+#include "real_wads.h"
 
 namespace {
 
-const char *const kWadDir = "/usr/share/games/doom/";
 
 using Bytes = std::vector<uint8_t>;
 
@@ -524,7 +524,7 @@ std::string BuildWithNewNodes(const std::string &input) {
 class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
-  std::string input = std::string(kWadDir) + GetParam();
+  std::string input = RealWadPath(GetParam());
   if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << input << " is not installed";
   std::string output = BuildWithNewNodes(input);
   ASSERT_FALSE(output.empty());
@@ -589,11 +589,6 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
   EXPECT_EQ(total.unexplained, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal,
-                         ::testing::Values("freedoom1.wad", "freedoom2.wad", "freedm.wad"),
-                         [](const auto &info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal, REAL_WADS, RealWadTestName);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/report.h"
+#include "real_wads.h"
 #include "test_host.h"
 #include "wad/wad_file.h"
 #include "wad_fixture.h"
@@ -154,7 +155,7 @@ bool IsBuiltLump(const std::string &name) {
 // A whole IWAD built: everything but the level lumps is written unchanged
 // and in place, and each level has its lumps in table order.
 TEST_F(BuildDriverTest, BuildsARealIWAD) {
-  const std::string in = "/usr/share/games/doom/freedoom2.wad";
+  const std::string in = RealWadPath("freedoom2.wad");
   if (!FileExists(in)) GTEST_SKIP() << in << " is not installed";
   std::string out = TempPath();
   ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/report.h"
+#include "real_wads.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_file.h"
@@ -262,7 +263,7 @@ TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
 // The real thing: a whole IWAD goes through reading and writing with every
 // entry that is no level lump unchanged, and every level lump in table order.
 TEST_F(WadWriterTest, RoundTripsARealIWAD) {
-  const std::string in = "/usr/share/games/doom/freedoom2.wad";
+  const std::string in = RealWadPath("freedoom2.wad");
   if (!FileExists(in)) GTEST_SKIP() << in << " is not installed";
   std::string out = folder.File("freedoom2.wad");
   ASSERT_EQ(LoadWad(in.c_str()), 0);
