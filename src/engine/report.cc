@@ -31,6 +31,10 @@ std::string FormatList(const char *format, va_list args) {
   throw FatalError(text);
 }
 
+void Report(const char *frame, const std::string &text) {
+  if (run_funcs && run_funcs->report_message) run_funcs->report_message(frame, text.c_str());
+}
+
 }  // namespace
 
 std::string FormatText(const char *format, ...) {
@@ -60,30 +64,26 @@ void FailInternal(const char *format, ...) {
 void ShowMessage(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatList(format, args);
+  Report("%s", FormatList(format, args));
   va_end(args);
-  if (run_funcs && run_funcs->report_message) run_funcs->report_message("%s", text.c_str());
 }
 
 void ShowWarning(const char *format, ...) {
   serious_warnings++;
   va_list args;
   va_start(args, format);
-  std::string text = FormatList(format, args);
+  Report("Warning: %s", FormatList(format, args));
   va_end(args);
-  if (run_funcs && run_funcs->report_message)
-    run_funcs->report_message("Warning: %s", text.c_str());
 }
 
+// Counted always, formatted and shown only with -warn.
 void ShowMinorWarning(const char *format, ...) {
   minor_warnings++;
   if (!run_info || !run_info->show_minor_warnings) return;
   va_list args;
   va_start(args, format);
-  std::string text = FormatList(format, args);
+  Report("Warning: %s", FormatList(format, args));
   va_end(args);
-  if (run_funcs && run_funcs->report_message)
-    run_funcs->report_message("Warning: %s", text.c_str());
 }
 
 void SetRunReferences(const BuildInfo *info, const BuildFuncs *funcs, BuildComms *comms) {
