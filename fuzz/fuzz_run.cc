@@ -1,0 +1,106 @@
+#include "fuzz_run.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/tarvik.h"
+#include "level/level.h"
+
+namespace {
+
+void IgnoreText(const char *, ...) {}
+void IgnoreTick() {}
+int BeginDisplay(int) { return 1; }
+void IgnoreTitle(const char *) {}
+void IgnoreBar(int, int) {}
+void IgnoreBarText(int, const char *) {}
+void IgnoreEnd() {}
+
+// report_fatal returns: the engine unwinds and RunBuild returns BuildFailed.
+const BuildFuncs kQuietHost = {IgnoreText, IgnoreText, IgnoreTick,    BeginDisplay, IgnoreTitle,
+                               IgnoreBar,  IgnoreBar,  IgnoreBarText, IgnoreEnd};
+
+std::string MakeWorkFolder() {
+  char pattern[] = "/tmp/tarvik_fuzz_XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
+    std::abort();
+  }
+  return pattern;
+}
+
+const std::string &WorkFolder() {
+  static const std::string folder = MakeWorkFolder();
+  return folder;
+}
+
+void RemoveWorkFolder() { rmdir(WorkFolder().c_str()); }
+
+bool WriteFile(const std::string &path, const uint8_t *data, size_t size) {
+  FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+void Fault(const char *text) {
+  std::fprintf(stderr, "%s\n", text);
+  std::abort();
+}
+
+// Every array of the level must be empty once a run is over, however it
+// ended, or the next input would not start fresh.
+void CheckLevelReleased() {
+  const Level &level = CurrentLevel();
+  if (level.vertices.count() || level.linedefs.count() || level.sidedefs.count() ||
+      level.sectors.count() || level.segs.count() || level.subsectors.count() ||
+      level.nodes.count() || level.vertex_tips.count())
+    Fault("a finished run left level records behind");
+}
+
+void CheckFolderEmpty() {
+  DIR *dir = opendir(WorkFolder().c_str());
+  if (!dir) return;
+  int entries = 0;
+  while (dirent *entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") entries++;
+  }
+  closedir(dir);
+  if (entries) Fault("a finished run left a file behind");
+}
+
+}  // namespace
+
+int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string> &options) {
+  static const bool cleanup_registered = std::atexit(RemoveWorkFolder) == 0;
+  (void)cleanup_registered;
+  bool gwa = false;
+  for (const std::string &option : options) gwa = gwa || option == "-forcegwa";
+  const std::string in_path = WorkFolder() + "/in.wad";
+  const std::string out_path = WorkFolder() + (gwa ? "/out.gwa" : "/out.wad");
+  if (!WriteFile(in_path, data, size)) {
+    std::perror(in_path.c_str());
+    std::abort();
+  }
+
+  std::vector<const char *> args;
+  for (const std::string &option : options) args.push_back(option.c_str());
+  args.insert(args.end(), {"-noprog", in_path.c_str(), "-o", out_path.c_str()});
+  BuildInfo info = DefaultBuildInfo;
+  BuildComms comms = DefaultBuildComms;
+  int result = ParseOptions(info, comms, args.data(), static_cast<int>(args.size()));
+  if (result == BuildSucceeded) result = ValidateSettings(info, comms);
+  // Like the console program, build only with settings that passed unchanged.
+  if (result == BuildSucceeded) {
+    result = RunBuild(info, kQuietHost, comms);
+    CheckLevelReleased();
+  }
+  std::remove(out_path.c_str());
+  std::remove(in_path.c_str());
+  CheckFolderEmpty();
+  return result;
+}
