@@ -1,0 +1,197 @@
+// Levels that are legal but unusual: each one either builds, with node lumps
+// that refer only to records that exist, or stops with its own message,
+// never with a crash or an internal error it was not meant to reach.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/tarvik.h"
+#include "test_host.h"
+#include "wad_fixture.h"
+
+namespace {
+
+struct Wall {
+  int start, end, right, left;
+};
+
+// A Doom-format level without nodes; sidedef i faces sector sides[i].
+std::vector<FixtureLump> MakeLevel(const std::vector<std::pair<int, int>> &vertices,
+                                   const std::vector<Wall> &walls, const std::vector<int> &sides,
+                                   int sectors) {
+  Bytes vertex_data, line_data, side_data, sector_data;
+  for (auto [x, y] : vertices) {
+    Bytes record = VertexRecord(x, y);
+    vertex_data.insert(vertex_data.end(), record.begin(), record.end());
+  }
+  for (const Wall &wall : walls) {
+    Bytes record = LinedefRecord(wall.start, wall.end, wall.right, wall.left,
+                                 wall.left < 0 ? 1 : 4);
+    line_data.insert(line_data.end(), record.begin(), record.end());
+  }
+  for (int sector : sides) {
+    Bytes record = SidedefRecord(sector);
+    side_data.insert(side_data.end(), record.begin(), record.end());
+  }
+  for (int i = 0; i < sectors; i++) {
+    Bytes record = SectorRecord(0, 128);
+    sector_data.insert(sector_data.end(), record.begin(), record.end());
+  }
+  return {{"MAP01", {}},          {"THINGS", {}},           {"LINEDEFS", line_data},
+          {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
+}
+
+// A 256-unit room (sector 0, sidedefs 0 to 3) with the walls given added
+// inside; their sidedefs follow from number 4 on.
+std::vector<FixtureLump> RoomWith(const std::vector<std::pair<int, int>> &inner_vertices,
+                                  const std::vector<Wall> &inner_walls,
+                                  const std::vector<int> &inner_sides, int sectors = 1) {
+  std::vector<std::pair<int, int>> vertices = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
+  vertices.insert(vertices.end(), inner_vertices.begin(), inner_vertices.end());
+  std::vector<Wall> walls = {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}};
+  walls.insert(walls.end(), inner_walls.begin(), inner_walls.end());
+  std::vector<int> sides = {0, 0, 0, 0};
+  sides.insert(sides.end(), inner_sides.begin(), inner_sides.end());
+  return MakeLevel(vertices, walls, sides, sectors);
+}
+
+int Count(const WadImage &image, const std::string &lump, int record_size) {
+  const WadEntry *entry = FindEntry(image, lump);
+  return entry ? static_cast<int>(entry->data.size()) / record_size : -1;
+}
+
+int U16(const Bytes &data, size_t at) { return data[at] | data[at + 1] << 8; }
+
+// Every number in SEGS, SSECTORS and NODES names a record that was written.
+void ExpectNodesReferToWrittenRecords(const WadImage &image) {
+  const int vertices = Count(image, "VERTEXES", 4), lines = Count(image, "LINEDEFS", 14);
+  const int segs = Count(image, "SEGS", 12), subsectors = Count(image, "SSECTORS", 4);
+  const int nodes = Count(image, "NODES", 28);
+  ASSERT_GT(segs, 0);
+  ASSERT_GT(subsectors, 0);
+  const Bytes &seg_data = FindEntry(image, "SEGS")->data;
+  for (int i = 0; i < segs; i++) {
+    EXPECT_LT(U16(seg_data, 12 * i), vertices) << "seg " << i;
+    EXPECT_LT(U16(seg_data, 12 * i + 2), vertices) << "seg " << i;
+    EXPECT_LT(U16(seg_data, 12 * i + 6), lines) << "seg " << i;
+  }
+  const Bytes &subsector_data = FindEntry(image, "SSECTORS")->data;
+  for (int i = 0; i < subsectors; i++) {
+    int count = U16(subsector_data, 4 * i), first = U16(subsector_data, 4 * i + 2);
+    EXPECT_GT(count, 0) << "subsector " << i;
+    EXPECT_LE(first + count, segs) << "subsector " << i;
+  }
+  const Bytes &node_data = FindEntry(image, "NODES")->data;
+  for (int i = 0; i < nodes; i++) {
+    for (int child_at : {24, 26}) {
+      int child = U16(node_data, 28 * i + child_at);
+      if (child & 0x8000) EXPECT_LT(child & 0x7FFF, subsectors) << "node " << i;
+      else EXPECT_LT(child, i) << "node " << i << " must follow its children";
+    }
+  }
+}
+
+struct DegenerateLevelTest : ::testing::Test {
+  TestHost host;
+  std::string out = TempPath();
+
+  int Build(const std::vector<FixtureLump> &level) {
+    host.info.input_path = WriteTempWad(level);
+    host.info.output_path = out;
+    return RunBuild(host.info, host.funcs, host.comms);
+  }
+};
+
+TEST_F(DegenerateLevelTest, UnusualShapesBuildSoundNodes) {
+  struct Case {
+    const char *name;
+    std::vector<FixtureLump> level;
+  };
+  const std::vector<Case> cases = {
+      {"a single one-sided square", SquareRoom()},
+      // The inner wall ends exactly on the middle of the other one.
+      {"a line through another line's vertex",
+       RoomWith({{64, 128}, {192, 128}, {128, 128}, {128, 32}},
+                {{4, 5, 4, 5}, {7, 6, 6, 7}}, {0, 0, 0, 0})},
+      {"a line crossing another line at its vertex",
+       RoomWith({{64, 128}, {192, 128}, {128, 64}, {128, 192}, {128, 128}},
+                {{4, 5, 4, 5}, {6, 8, 6, 7}, {8, 7, 8, 9}}, {0, 0, 0, 0, 0, 0})},
+      {"coincident two-sided lines",
+       RoomWith({{64, 128}, {192, 128}}, {{4, 5, 4, 5}, {4, 5, 6, 7}, {5, 4, 8, 9}},
+                {0, 0, 0, 0, 0, 0})},
+      {"overlapping two-sided lines",
+       RoomWith({{32, 128}, {160, 128}, {96, 128}, {224, 128}},
+                {{4, 5, 4, 5}, {6, 7, 6, 7}}, {0, 0, 0, 0})},
+      {"vertices at both ends of the coordinate range",
+       MakeLevel({{-32768, -32768}, {-32768, 32767}, {32767, 32767}, {32767, -32768}},
+                 {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}}, {0, 0, 0, 0},
+                 1)},
+      {"a thin sliver between the extremes",
+       MakeLevel({{-32768, -32768}, {32767, 32767}, {32767, 32766}},
+                 {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 0, 2, -1}}, {0, 0, 0}, 1)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Build(c.level), BuildSucceeded) << host.comms.error_text;
+    ExpectNodesReferToWrittenRecords(ReadWadFile(out));
+  }
+}
+
+TEST_F(DegenerateLevelTest, ASquareRoomIsOneSubsectorOfFourSegs) {
+  ASSERT_EQ(Build(SquareRoom()), BuildSucceeded) << host.comms.error_text;
+  WadImage image = ReadWadFile(out);
+  EXPECT_EQ(Count(image, "SEGS", 12), 4);
+  EXPECT_EQ(Count(image, "SSECTORS", 4), 1);
+  EXPECT_EQ(Count(image, "NODES", 28), 0);
+}
+
+// Lines that all lie on one line enclose nothing; the build may make nodes
+// of them or refuse, but only with a message meant for the input.
+TEST_F(DegenerateLevelTest, CollinearLinesNeverReachAnInternalError) {
+  const std::vector<std::vector<FixtureLump>> levels = {
+      MakeLevel({{0, 0}, {64, 0}, {128, 0}, {256, 0}},
+                {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}}, {0, 0, 0}, 1),
+      MakeLevel({{0, 0}, {64, 64}, {128, 128}, {256, 256}},
+                {{0, 1, 0, 1}, {2, 1, 2, -1}, {2, 3, 3, 4}}, {0, 0, 0, 0, 0}, 1),
+  };
+  for (const auto &level : levels) {
+    int result = Build(level);
+    if (result == BuildSucceeded) {
+      ExpectNodesReferToWrittenRecords(ReadWadFile(out));
+    } else {
+      EXPECT_EQ(result, BuildFailed);
+      EXPECT_EQ(TestHost::fatal.find("INTERNAL ERROR"), std::string::npos) << TestHost::fatal;
+    }
+  }
+}
+
+// More than 32768 normal vertices cannot be numbered in 16 bits: the first
+// vertex writer finds vertices with the GL mark among them and stops.
+TEST_F(DegenerateLevelTest, TooManyVerticesStopWithTheMiscount) {
+  std::vector<FixtureLump> level = SquareRoom();
+  Bytes &vertices = level[4].data;
+  ASSERT_EQ(level[4].name, "VERTEXES");
+  for (int i = 0; i < 32769; i++) {
+    Bytes record = VertexRecord(1000 + i % 180, 1000 + i / 180);
+    vertices.insert(vertices.end(), record.begin(), record.end());
+  }
+  struct Case {
+    int skip_gl;
+    const char *message;
+  };
+  for (const Case &c : {Case{0, "PutV2Vertices miscounted ("}, Case{1, "PutVertices miscounted ("}}) {
+    host.info.prune_nothing = 1;  // keeps the unused vertices
+    host.info.skip_gl_nodes = c.skip_gl;
+    EXPECT_EQ(Build(level), BuildFailed);
+    EXPECT_NE(host.comms.error_text.find(c.message), std::string::npos) << host.comms.error_text;
+    EXPECT_FALSE(FileExists(out));
+  }
+  // Pruned, the same level is a square room again.
+  host.info.prune_nothing = 0;
+  host.info.skip_gl_nodes = 0;
+  EXPECT_EQ(Build(level), BuildSucceeded) << host.comms.error_text;
+  EXPECT_EQ(TestHost::CountMessages("Pruned 32769 unused vertices"), 1);
+}
+
+}  // namespace
