@@ -1,0 +1,149 @@
+// Micro-benchmarks of the node build's hot paths on the two largest levels
+// of freedoom2.wad: the partition search on a level's root, and the
+// division of the root's segs by the chosen partition.
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target tarvik_bench
+//   build-bench/tarvik_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "blockmap/blockmap.h"
+#include "bsp/make_segs.h"
+#include "bsp/partition_search.h"
+#include "bsp/seg_blocks.h"
+#include "bsp/seg_division.h"
+#include "engine/build_driver.h"
+#include "engine/report.h"
+#include "engine/tarvik.h"
+#include "level/level.h"
+#include "level/level_sequence.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_reader.h"
+
+namespace {
+
+void Fatal(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::exit(1);
+}
+void Silent(const char *, ...) {}
+void NoTick() {}
+int NoDisplay(int) { return 0; }
+void NoTitle(const char *) {}
+void NoBar(int, int) {}
+void NoText(int, const char *) {}
+void NoEnd() {}
+
+const BuildFuncs kSilentHost{Fatal, Silent, NoTick, NoDisplay, NoTitle,
+                             NoBar, NoBar,  NoText, NoEnd};
+
+std::string WadPath() {
+  const char *dir = std::getenv("TARVIK_WAD_DIR");
+  return std::string(dir && *dir ? dir : "/usr/share/games/doom") + "/freedoom2.wad";
+}
+
+// The whole run's state for one level: freedoom2.wad loaded, the level
+// current, its segs filed in a fresh root block.
+class LevelFixture {
+ public:
+  explicit LevelFixture(const std::string &level) {
+    info_.rebuild_normal_nodes = 1;
+    info_.hide_progress = 1;
+    SetRunReferences(&info_, &kSilentHost, &comms_);
+    loaded_ = LoadWad(WadPath().c_str()) == 0;
+    while (loaded_ && AdvanceLevel())
+      if (GetLevelName() == level) {
+        found_ = true;
+        break;
+      }
+  }
+  ~LevelFixture() {
+    DropLevel();
+    ReleaseWads();
+    ClearRunReferences();
+  }
+  bool ok() const { return loaded_ && found_; }
+
+  SegBlock *FreshRoot() {
+    DropLevel();
+    ReadLevel();
+    SetupBlockGrid();
+    root_ = MakeSegs();
+    return root_;
+  }
+
+ private:
+  void DropLevel() {
+    if (root_) RecycleBlock(root_);
+    root_ = nullptr;
+    ReleaseLevel();
+    ReleaseCutPool();
+    ReleaseBlockPool();
+  }
+
+  BuildInfo info_;
+  BuildComms comms_;
+  bool loaded_ = false;
+  bool found_ = false;
+  SegBlock *root_ = nullptr;
+};
+
+void ChooseRootPartition(benchmark::State &state, const char *level) {
+  LevelFixture fixture(level);
+  if (!fixture.ok()) {
+    state.SkipWithError("freedoom2.wad or the level is missing");
+    return;
+  }
+  SegBlock *root = fixture.FreshRoot();
+  state.counters["segs"] = root->real_count + root->mini_count;
+  for (auto _ : state) {
+    level_progress = 0;
+    benchmark::DoNotOptimize(ChoosePartition(root, 4));
+  }
+}
+
+void DivideRootSegs(benchmark::State &state, const char *level) {
+  LevelFixture fixture(level);
+  if (!fixture.ok()) {
+    state.SkipWithError("freedoom2.wad or the level is missing");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    SegBlock *root = fixture.FreshRoot();
+    const Seg *partition = ChoosePartition(root, 4);
+    SegBlock *left = TakeBlock();
+    SegBlock *right = TakeBlock();
+    *left = *root;
+    left->children[0] = left->children[1] = nullptr;
+    left->seg_list = nullptr;
+    left->real_count = left->mini_count = 0;
+    *right = *left;
+    Intersection *cuts = nullptr;
+    state.ResumeTiming();
+
+    SeparateSegs(root, partition, left, right, &cuts);
+    MakeMinisegs(partition, left, right, &cuts);
+
+    state.PauseTiming();
+    RecycleBlock(left);
+    RecycleBlock(right);
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK_CAPTURE(ChooseRootPartition, MAP12, "MAP12")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ChooseRootPartition, MAP28, "MAP28")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DivideRootSegs, MAP12, "MAP12")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DivideRootSegs, MAP28, "MAP28")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
