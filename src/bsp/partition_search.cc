@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "bsp/seg_blocks.h"
 #include "engine/build_driver.h"
@@ -19,10 +20,219 @@ constexpr int64_t NO_COST_YET = 2147483647;
 // With no progress to show, a step no scan reaches.
 constexpr int NO_PROGRESS_STEP = 16777216;
 
+// The node's segs laid out once per search for the many candidates scored
+// against them: seg values side by side in one array, and the block tree
+// flattened in the scan order with each group's tight bounding box.
+//
+// The result is the one the block walk above gives, for these reasons:
+// - A group is settled only when every seg end in it lies at least 5 units
+//   (in exact arithmetic) from the candidate's line, so each end's computed
+//   distance is beyond NEAR_DISTANCE on the same side: its segs would count
+//   on that side with no cost, one by one.
+// - A seg whose two numerators are both at least 4 x p_length away from
+//   the line has computed distances of at least 4 (division is monotone
+//   and 4 x p_length is exact), so it is classified from the signs alone.
+// - Costs are sums of non-negative integer terms, so their order does not
+//   matter, and a candidate is given up only when its running cost can no
+//   longer beat the best of the candidates before it.
+struct ScanSeg {
+  double start_x, start_y, end_x, end_y;
+  double delta_x, delta_y;
+  const Linedef *origin_linedef;
+  int real;        // has a linedef
+  int keep_whole;  // splitting it pays the keep-whole rate
+};
+
+struct ScanGroup {
+  double x1, y1, x2, y2;  // bounding box of every seg end in the subtree
+  int real_count, mini_count;
+  int first_seg, end_seg;  // own segs
+  int next_group;          // first group after the subtree
+};
+
+// Absolute slack, in units of the distance numerator, for rounding when a
+// whole group is settled from its box corners.
+constexpr double SETTLE_SLACK = 1.0 / 1024;
+// A group is settled when its box lies this far from the line: one unit
+// beyond NEAR_DISTANCE.
+constexpr double SETTLE_DISTANCE = NEAR_DISTANCE + 1;
+
+class SegScan {
+ public:
+  void Lay(const SegBlock *top) {
+    segs_.clear();
+    groups_.clear();
+    total_real_ = top->real_count;
+    total_mini_ = top->mini_count;
+    LayBlock(top);
+  }
+
+  // The candidate's full cost, or -1 when it is unusable or cannot cost
+  // less than must_beat.
+  int64_t Score(const Seg *p, int64_t must_beat, int factor) const;
+
+ private:
+  void LayBlock(const SegBlock *block) {
+    // A block with no segs of its own and one sub-block adds nothing but a
+    // second test of the same box.
+    const SegBlock *only = nullptr;
+    if (!block->seg_list && (!block->children[0] || !block->children[1]))
+      only = block->children[0] ? block->children[0] : block->children[1];
+    if (only) {
+      LayBlock(only);
+      return;
+    }
+    const int index = static_cast<int>(groups_.size());
+    groups_.push_back(ScanGroup{});
+    ScanGroup g{};
+    g.x1 = g.y1 = 1e300;
+    g.x2 = g.y2 = -1e300;
+    g.real_count = block->real_count;
+    g.mini_count = block->mini_count;
+    g.first_seg = static_cast<int>(segs_.size());
+    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
+      const bool real = seg->linedef != nullptr;
+      segs_.push_back(ScanSeg{seg->start_x, seg->start_y, seg->end_x, seg->end_y, seg->delta_x,
+                              seg->delta_y, seg->origin_linedef, real ? 1 : 0,
+                              real && seg->linedef->keep_whole ? 1 : 0});
+      Grow(&g, seg->start_x, seg->start_y);
+      Grow(&g, seg->end_x, seg->end_y);
+    }
+    g.end_seg = static_cast<int>(segs_.size());
+    for (const SegBlock *child : block->children) {
+      if (!child) continue;
+      const int child_index = static_cast<int>(groups_.size());
+      LayBlock(child);
+      const ScanGroup &c = groups_[child_index];
+      Grow(&g, c.x1, c.y1);
+      Grow(&g, c.x2, c.y2);
+    }
+    g.next_group = static_cast<int>(groups_.size());
+    groups_[index] = g;
+  }
+
+  static void Grow(ScanGroup *g, double x, double y) {
+    g->x1 = std::min(g->x1, x);
+    g->y1 = std::min(g->y1, y);
+    g->x2 = std::max(g->x2, x);
+    g->y2 = std::max(g->y2, y);
+  }
+
+  std::vector<ScanSeg> segs_;
+  std::vector<ScanGroup> groups_;
+  int total_real_ = 0;
+  int total_mini_ = 0;
+};
+
+int64_t SegScan::Score(const Seg *p, int64_t must_beat, int factor) const {
+  const Linedef *const p_origin = p->origin_linedef;
+  const double p_dx = p->delta_x;
+  const double p_dy = p->delta_y;
+  const double p_cross = p->cross_offset;
+  const double p_length = p->p_length;
+  const double far = NEAR_DISTANCE * p_length;  // exact: a power of two
+  const double settle = SETTLE_DISTANCE * p_length + SETTLE_SLACK;
+  const int64_t split_cost = int64_t{factor} * 100;
+  const int64_t keep_whole_cost = int64_t{factor} * 6400;
+  const int64_t slant = (p_dx != 0 && p_dy != 0) ? 25 : 0;
+  // The running cost plus the slant must stay below this.
+  const int64_t limit = must_beat - slant;
+
+  // Box corners nearest to the right and to the left of the line.
+  const bool dy_up = p_dy >= 0;
+  const bool dx_up = p_dx >= 0;
+
+  int64_t cost = 0;
+  int left_real = 0, right_real = 0, left_mini = 0, right_mini = 0;
+  const int group_count = static_cast<int>(groups_.size());
+  const ScanSeg *const segs = segs_.data();
+  for (int gi = 0; gi < group_count;) {
+    const ScanGroup &g = groups_[gi];
+    const double low_x = dy_up ? g.x1 : g.x2, high_x = dy_up ? g.x2 : g.x1;
+    const double low_y = dx_up ? g.y2 : g.y1, high_y = dx_up ? g.y1 : g.y2;
+    const double lowest = low_x * p_dy - low_y * p_dx + p_cross;
+    if (lowest >= settle) {
+      right_real += g.real_count;
+      right_mini += g.mini_count;
+      gi = g.next_group;
+      continue;
+    }
+    const double highest = high_x * p_dy - high_y * p_dx + p_cross;
+    if (highest <= -settle) {
+      left_real += g.real_count;
+      left_mini += g.mini_count;
+      gi = g.next_group;
+      continue;
+    }
+    for (int si = g.first_seg; si < g.end_seg; si++) {
+      const ScanSeg &s = segs[si];
+      double na = 0;
+      double nb = 0;
+      if (s.origin_linedef != p_origin) {
+        na = s.start_x * p_dy - s.start_y * p_dx + p_cross;
+        nb = s.end_x * p_dy - s.end_y * p_dx + p_cross;
+        if (na >= far && nb >= far) {
+          if (s.real) right_real++; else right_mini++;
+          continue;
+        }
+        if (na <= -far && nb <= -far) {
+          if (s.real) left_real++; else left_mini++;
+          continue;
+        }
+        if ((na >= far && nb <= -far) || (na <= -far && nb >= far)) {
+          cost += s.keep_whole ? keep_whole_cost : split_cost;
+          if (cost >= limit) return -1;
+          continue;
+        }
+      }
+      const double a = na / p_length;
+      const double b = nb / p_length;
+      if (std::fabs(a) <= e && std::fabs(b) <= e) {
+        if (s.delta_x * p_dx + s.delta_y * p_dy < 0) {
+          if (s.real) left_real++; else left_mini++;
+        } else {
+          if (s.real) right_real++; else right_mini++;
+        }
+      } else if (a > -e && b > -e) {
+        if (s.real) right_real++; else right_mini++;
+        if ((a > e && a < NEAR_DISTANCE) || (b > e && b < NEAR_DISTANCE)) {
+          double v = a > e ? a : b;
+          if (b > e && b < v) v = b;
+          cost += NearPenalty(factor, v);
+        }
+      } else if (a < e && b < e) {
+        if (s.real) left_real++; else left_mini++;
+        if ((a < -e && a > -NEAR_DISTANCE) || (b < -e && b > -NEAR_DISTANCE)) {
+          double v = a < -e ? -a : -b;
+          if (b < -e && -b < v) v = -b;
+          cost += NearPenalty(factor, v);
+        }
+      } else {
+        cost += s.keep_whole ? keep_whole_cost : split_cost;
+        const double fa = std::fabs(a);
+        const double fb = std::fabs(b);
+        if (fa < NEAR_DISTANCE || fb < NEAR_DISTANCE) cost += NearPenalty(factor, std::min(fa, fb));
+      }
+      if (cost >= limit) return -1;
+    }
+    gi++;
+  }
+  if (left_real == 0 || right_real == 0) return -1;
+  cost += 100 * std::abs(left_real - right_real);
+  cost += 50 * std::abs(left_mini - right_mini);
+  cost += slant;
+  return cost < must_beat ? cost : -1;
+}
+
+SegScan &Scan() {
+  static SegScan scan;
+  return scan;
+}
+
 // Scores every real seg of the block's own list as a candidate against the
-// whole tree from top. False when the host asked to cancel.
-bool TryCandidates(const SegBlock *block, const SegBlock *top, Seg *&best, int64_t &best_cost,
-                   int &visited, int step) {
+// whole tree laid out in Scan(). False when the host asked to cancel.
+bool TryCandidates(const SegBlock *block, Seg *&best, int64_t &best_cost, int &visited,
+                   int step) {
   for (Seg *candidate = block->seg_list; candidate; candidate = candidate->next_seg) {
     if (CancelRequested()) return false;
     visited++;
@@ -32,7 +242,7 @@ bool TryCandidates(const SegBlock *block, const SegBlock *top, Seg *&best, int64
     }
     Tick();
     if (!candidate->linedef) continue;  // minisegs are never partitions
-    int64_t cost = ScorePartition(top, candidate, best_cost);
+    int64_t cost = Scan().Score(candidate, best_cost, Settings().split_factor);
     if (cost >= 0 && cost < best_cost) {
       best_cost = cost;
       best = candidate;
@@ -125,6 +335,14 @@ int ScoreTree(const SegBlock *block, const Seg *candidate, int64_t best, int fac
   return 0;
 }
 
+// ChooseInBlock once the tree from top has been laid out for scoring.
+void ChooseInLaidBlock(const SegBlock *block, const SegBlock *top, Seg *&best,
+                       int64_t &best_cost, int &visited, int step) {
+  if (!TryCandidates(block, best, best_cost, visited, step)) return;
+  for (const SegBlock *child : block->children)
+    if (child) ChooseInLaidBlock(child, top, best, best_cost, visited, step);
+}
+
 }  // namespace
 
 int64_t NearPenalty(int split_factor, double v) {
@@ -149,17 +367,17 @@ Seg *ChoosePartition(SegBlock *top, int depth) {
     }
   }
 
-  if (!TryCandidates(top, top, best, best_cost, visited, step)) return nullptr;
+  Scan().Lay(top);
+  if (!TryCandidates(top, best, best_cost, visited, step)) return nullptr;
   for (const SegBlock *child : top->children)
-    if (child) ChooseInBlock(child, top, best, best_cost, visited, step);
+    if (child) ChooseInLaidBlock(child, top, best, best_cost, visited, step);
   return best;
 }
 
 void ChooseInBlock(const SegBlock *block, const SegBlock *top, Seg *&best, int64_t &best_cost,
                    int &visited, int step) {
-  if (!TryCandidates(block, top, best, best_cost, visited, step)) return;
-  for (const SegBlock *child : block->children)
-    if (child) ChooseInBlock(child, top, best, best_cost, visited, step);
+  Scan().Lay(top);
+  ChooseInLaidBlock(block, top, best, best_cost, visited, step);
 }
 
 int64_t ScorePartition(const SegBlock *top, const Seg *candidate, int64_t best) {
