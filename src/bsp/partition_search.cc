@@ -21,8 +21,9 @@ constexpr int64_t NO_COST_YET = 2147483647;
 constexpr int NO_PROGRESS_STEP = 16777216;
 
 // The node's segs laid out once per search for the many candidates scored
-// against them: seg values side by side in one array, and the block tree
-// flattened in the scan order with each group's tight bounding box.
+// against them: seg values side by side in one array, grouped in a
+// hierarchy of tight bounding boxes so that a candidate line settles every
+// group that lies well clear of it from the group's counts.
 //
 // The result is the one the block walk above gives, for these reasons:
 // - A group is settled only when every seg end in it lies at least 5 units
@@ -53,6 +54,8 @@ struct ScanGroup {
 // Absolute slack, in units of the distance numerator, for rounding when a
 // whole group is settled from its box corners.
 constexpr double SETTLE_SLACK = 1.0 / 1024;
+// Segs per group at the bottom of the hierarchy.
+constexpr int GROUP_SIZE = 6;
 // A group is settled when its box lies this far from the line: one unit
 // beyond NEAR_DISTANCE.
 constexpr double SETTLE_DISTANCE = NEAR_DISTANCE + 1;
@@ -62,9 +65,8 @@ class SegScan {
   void Lay(const SegBlock *top) {
     segs_.clear();
     groups_.clear();
-    total_real_ = top->real_count;
-    total_mini_ = top->mini_count;
-    LayBlock(top);
+    GatherSegs(top);
+    if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
   }
 
   // The candidate's full cost, or -1 when it is unusable or cannot cost
@@ -72,40 +74,50 @@ class SegScan {
   int64_t Score(const Seg *p, int64_t must_beat, int factor) const;
 
  private:
-  void LayBlock(const SegBlock *block) {
-    // A block with no segs of its own and one sub-block adds nothing but a
-    // second test of the same box.
-    const SegBlock *only = nullptr;
-    if (!block->seg_list && (!block->children[0] || !block->children[1]))
-      only = block->children[0] ? block->children[0] : block->children[1];
-    if (only) {
-      LayBlock(only);
-      return;
-    }
-    const int index = static_cast<int>(groups_.size());
-    groups_.push_back(ScanGroup{});
-    ScanGroup g{};
-    g.x1 = g.y1 = 1e300;
-    g.x2 = g.y2 = -1e300;
-    g.real_count = block->real_count;
-    g.mini_count = block->mini_count;
-    g.first_seg = static_cast<int>(segs_.size());
+  void GatherSegs(const SegBlock *block) {
     for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
       const bool real = seg->linedef != nullptr;
       segs_.push_back(ScanSeg{seg->start_x, seg->start_y, seg->end_x, seg->end_y, seg->delta_x,
                               seg->delta_y, seg->origin_linedef, real ? 1 : 0,
                               real && seg->linedef->keep_whole ? 1 : 0});
-      Grow(&g, seg->start_x, seg->start_y);
-      Grow(&g, seg->end_x, seg->end_y);
     }
-    g.end_seg = static_cast<int>(segs_.size());
-    for (const SegBlock *child : block->children) {
-      if (!child) continue;
-      const int child_index = static_cast<int>(groups_.size());
-      LayBlock(child);
-      const ScanGroup &c = groups_[child_index];
-      Grow(&g, c.x1, c.y1);
-      Grow(&g, c.x2, c.y2);
+    for (const SegBlock *child : block->children)
+      if (child) GatherSegs(child);
+  }
+
+  // Groups segs [first, end) into a box and, when there are many, halves
+  // them at the median of their middles along the box's longer side. The
+  // groups are laid out in scan order: each before the two halves.
+  void LayGroup(int first, int end) {
+    const int index = static_cast<int>(groups_.size());
+    groups_.push_back(ScanGroup{});
+    ScanGroup g{};
+    g.x1 = g.y1 = 1e300;
+    g.x2 = g.y2 = -1e300;
+    for (int i = first; i < end; i++) {
+      const ScanSeg &seg = segs_[i];
+      Grow(&g, seg.start_x, seg.start_y);
+      Grow(&g, seg.end_x, seg.end_y);
+      if (seg.real) g.real_count++; else g.mini_count++;
+    }
+    g.first_seg = first;
+    g.end_seg = end;
+    if (end - first > GROUP_SIZE) {
+      const int mid = first + (end - first) / 2;
+      auto begin = segs_.begin();
+      if (g.x2 - g.x1 >= g.y2 - g.y1)
+        std::nth_element(begin + first, begin + mid, begin + end,
+                         [](const ScanSeg &a, const ScanSeg &b) {
+                           return a.start_x + a.end_x < b.start_x + b.end_x;
+                         });
+      else
+        std::nth_element(begin + first, begin + mid, begin + end,
+                         [](const ScanSeg &a, const ScanSeg &b) {
+                           return a.start_y + a.end_y < b.start_y + b.end_y;
+                         });
+      g.end_seg = first;  // no segs of its own: they are in the halves
+      LayGroup(first, mid);
+      LayGroup(mid, end);
     }
     g.next_group = static_cast<int>(groups_.size());
     groups_[index] = g;
@@ -120,8 +132,6 @@ class SegScan {
 
   std::vector<ScanSeg> segs_;
   std::vector<ScanGroup> groups_;
-  int total_real_ = 0;
-  int total_mini_ = 0;
 };
 
 int64_t SegScan::Score(const Seg *p, int64_t must_beat, int factor) const {
