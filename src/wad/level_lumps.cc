@@ -105,7 +105,12 @@ void AddToLump(Lump *lump, const void *bytes, size_t count) {
     lump->data.reserve(static_cast<size_t>(lump->spare));
   } else if (lump->spare < n) {
     lump->spare = std::max(n, kMinGrowth);
-    lump->data.reserve(static_cast<size_t>(lump->length) + static_cast<size_t>(lump->spare));
+    // The lump's room grows by at least 256 bytes at a time, but the memory
+    // behind it grows geometrically, so a lump written record by record is
+    // not copied over and over.
+    size_t wanted = static_cast<size_t>(lump->length) + static_cast<size_t>(lump->spare);
+    if (lump->data.capacity() < wanted)
+      lump->data.reserve(std::max(wanted, 2 * lump->data.capacity()));
   }
   const uint8_t *from = static_cast<const uint8_t *>(bytes);
   lump->data.insert(lump->data.end(), from, from + count);
