@@ -9,6 +9,7 @@
 // With TARVIK_FUZZ_DUMP=<path> in the environment, each input's WAD is also
 // written to <path> and its options to <path>.args, to turn a finding into a
 // plain WAD file for the regression corpus.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fuzz_run.h"
+#include "gl_output_check.h"
 #include "level_source.h"
 
 namespace {
@@ -177,6 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Bytes wad = AssembleWad(level);
   std::vector<std::string> options = OptionsFrom(data[1], data[2]);
   if (const char *dump = std::getenv("TARVIK_FUZZ_DUMP")) Dump(dump, wad, options);
-  RunWadBytes(wad.data(), wad.size(), options);
+  const bool hexen = IsHexen(level) || std::ranges::count(options, "-hexen") > 0;
+  const bool gl = std::ranges::count(options, "-nogl") == 0;
+  RunWadBytes(wad.data(), wad.size(), options, [&](const Bytes &output) {
+    if (!gl) return;
+    std::string fault = CheckGLOutput(wad, output, hexen);
+    if (fault.empty()) return;
+    std::fprintf(stderr, "unsound output: %s\n", fault.c_str());
+    std::abort();
+  });
   return 0;
 }

@@ -73,9 +73,21 @@ void CheckFolderEmpty() {
   if (entries) Fault("a finished run left a file behind");
 }
 
+std::vector<uint8_t> ReadFile(const std::string &path) {
+  std::vector<uint8_t> bytes;
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) Fault("a successful build wrote no output");
+  uint8_t buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(file);
+  return bytes;
+}
+
 }  // namespace
 
-int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string> &options) {
+int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string> &options,
+                const OutputCheck &check) {
   static const bool cleanup_registered = std::atexit(RemoveWorkFolder) == 0;
   (void)cleanup_registered;
   bool gwa = false;
@@ -98,6 +110,7 @@ int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string>
   if (result == BuildSucceeded) {
     result = RunBuild(info, kQuietHost, comms);
     CheckLevelReleased();
+    if (result == BuildSucceeded && check) check(ReadFile(out_path));
   }
   std::remove(out_path.c_str());
   std::remove(in_path.c_str());

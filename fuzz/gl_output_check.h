@@ -1,0 +1,17 @@
+// Checks the GL nodes of a one-level output against themselves and the map:
+// every number in GL_SEGS, GL_SSECT and GL_NODES must name a record that was
+// written. A fault the sanitizers cannot see (a corrupt lump written as a
+// success) thus stops the fuzzer too.
+#ifndef TARVIK_FUZZ_GL_OUTPUT_CHECK_H
+#define TARVIK_FUZZ_GL_OUTPUT_CHECK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// `input` supplies VERTEXES and LINEDEFS when the output lacks them (a GWA
+// file). Returns an empty text when sound, else what is wrong.
+std::string CheckGLOutput(const std::vector<uint8_t> &input, const std::vector<uint8_t> &output,
+                          bool hexen);
+
+#endif
