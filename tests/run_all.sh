@@ -46,4 +46,14 @@ if [[ -f "$freedm" ]]; then
   rm -rf "$out"
 fi
 
+# A short bounded fuzzing run of both targets (clang with its fuzzer
+# runtime). Skipped on a machine without them, required in CI.
+if command -v clang++ > /dev/null && [[ -n "$(find /usr/lib -name 'libclang_rt.fuzzer*' -print -quit 2> /dev/null)" ]]; then
+  step "Short fuzzing run"
+  "$root/fuzz/ci_fuzz.sh" "${TARVIK_FUZZ_SECONDS:-60}"
+elif [[ "${CI:-}" == true ]]; then
+  echo "clang and its fuzzer runtime are missing" >&2
+  exit 1
+fi
+
 step "All tests passed"
