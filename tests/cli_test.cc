@@ -51,8 +51,14 @@ struct TempFolder {
 
 // Runs tarvik with `folder` as its working folder.
 Outcome RunTarvik(const std::vector<std::string> &args, const TempFolder &folder = TempFolder()) {
-  std::string command = "cd " + Quote(folder.path) + " && " + Quote(TARVIK_BINARY);
-  for (const auto &arg : args) command += " " + Quote(arg);
+  std::string command = "cd ";
+  command += Quote(folder.path);
+  command += " && ";
+  command += Quote(TARVIK_BINARY);
+  for (const auto &arg : args) {
+    command += ' ';
+    command += Quote(arg);
+  }
   command += " >out.txt 2>err.txt";
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder.path + "/out.txt"),

@@ -21,7 +21,7 @@
 #include <iterator>
 #include <map>
 #include <random>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,15 +56,17 @@ struct OutputLevel {
 };
 
 bool IsLevelLumpName(const std::string &name) {
-  static const std::regex lump_name(
-      "THINGS|LINEDEFS|SIDEDEFS|VERTEXES|SEGS|SSECTORS|NODES|SECTORS|REJECT|BLOCKMAP|"
-      "BEHAVIOR|SCRIPTS|GL_VERT|GL_SEGS|GL_SSECT|GL_NODES|GL_PVS");
-  return std::regex_match(name, lump_name);
+  static const std::set<std::string> names = {
+      "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS",    "SSECTORS", "NODES",   "SECTORS",
+      "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS",  "GL_VERT", "GL_SEGS",  "GL_SSECT", "GL_NODES",
+      "GL_PVS"};
+  return names.count(name) != 0;
 }
 
 bool IsLevelName(const std::string &name) {
-  static const std::regex level_name("MAP[0-9][0-9]|E[0-9]M[0-9]");
-  return std::regex_match(name, level_name);
+  auto digit = [&](size_t i) { return name[i] >= '0' && name[i] <= '9'; };
+  if (name.size() == 5) return name.compare(0, 3, "MAP") == 0 && digit(3) && digit(4);
+  return name.size() == 4 && name[0] == 'E' && digit(1) && name[2] == 'M' && digit(3);
 }
 
 std::vector<OutputLevel> ReadOutputLevels(const std::string &path) {
