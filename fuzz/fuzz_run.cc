@@ -32,13 +32,6 @@ std::string MakeWorkFolder() {
   return pattern;
 }
 
-const std::string &WorkFolder() {
-  static const std::string folder = MakeWorkFolder();
-  return folder;
-}
-
-void RemoveWorkFolder() { rmdir(WorkFolder().c_str()); }
-
 bool WriteFile(const std::string &path, const uint8_t *data, size_t size) {
   FILE *file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -61,8 +54,8 @@ void CheckLevelReleased() {
     Fault("a finished run left level records behind");
 }
 
-void CheckFolderEmpty() {
-  DIR *dir = opendir(WorkFolder().c_str());
+void CheckFolderEmpty(const std::string &folder) {
+  DIR *dir = opendir(folder.c_str());
   if (!dir) return;
   int entries = 0;
   while (dirent *entry = readdir(dir)) {
@@ -88,12 +81,13 @@ std::vector<uint8_t> ReadFile(const std::string &path) {
 
 int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string> &options,
                 const OutputCheck &check) {
-  static const bool cleanup_registered = std::atexit(RemoveWorkFolder) == 0;
-  (void)cleanup_registered;
+  // A folder of its own for every run: the fuzzer may end the process at
+  // any time, and nothing may pile up in /tmp.
+  const std::string folder = MakeWorkFolder();
   bool gwa = false;
   for (const std::string &option : options) gwa = gwa || option == "-forcegwa";
-  const std::string in_path = WorkFolder() + "/in.wad";
-  const std::string out_path = WorkFolder() + (gwa ? "/out.gwa" : "/out.wad");
+  const std::string in_path = folder + "/in.wad";
+  const std::string out_path = folder + (gwa ? "/out.gwa" : "/out.wad");
   if (!WriteFile(in_path, data, size)) {
     std::perror(in_path.c_str());
     std::abort();
@@ -114,6 +108,7 @@ int RunWadBytes(const uint8_t *data, size_t size, const std::vector<std::string>
   }
   std::remove(out_path.c_str());
   std::remove(in_path.c_str());
-  CheckFolderEmpty();
+  CheckFolderEmpty(folder);
+  rmdir(folder.c_str());
   return result;
 }
