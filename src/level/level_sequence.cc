@@ -35,16 +35,6 @@ void ShowHeading(const Level &level) {
   ShowMessage("\n\n%s\n\n", heading.c_str());
 }
 
-void PruneLevel() {
-  const BuildInfo &info = Settings();
-  LinkDuplicateVertices();
-  if (info.merge_sidedefs) LinkDuplicateSidedefs();
-  CompactLinedefs();
-  CompactVertices();
-  CompactSidedefs();
-  if (!info.keep_unused_sectors) CompactSectors();
-}
-
 void WriteGLLumps(Node *root) {
   if (Settings().v1_gl_vertices)
     PutVertices("GL_VERT", true);
@@ -109,7 +99,8 @@ void ReadLevel() {
 
   // The passes renumber the map records, so they run exactly when the map
   // lumps are rewritten.
-  if (level.make_normal_nodes && !info.prune_nothing) PruneLevel();
+  if (level.make_normal_nodes && !info.prune_nothing)
+    PruneLevel(info.merge_sidedefs, info.keep_unused_sectors);
   if (level.is_hexen) ScanPolyobjSpots();
   BuildVertexTips();
 }

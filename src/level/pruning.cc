@@ -204,3 +204,12 @@ void CompactSectors() {
   }
   if (kept == 0) FailFatal("Couldn't find any Sectors");
 }
+
+void PruneLevel(bool pack_sides, bool keep_unused_sectors) {
+  LinkDuplicateVertices();
+  if (pack_sides) LinkDuplicateSidedefs();
+  CompactLinedefs();
+  CompactVertices();
+  CompactSidedefs();
+  if (!keep_unused_sectors) CompactSectors();
+}

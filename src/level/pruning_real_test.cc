@@ -49,15 +49,6 @@ struct MapLumps {
   }
 };
 
-void Prune(bool pack_sides) {
-  LinkDuplicateVertices();
-  if (pack_sides) LinkDuplicateSidedefs();
-  CompactLinedefs();
-  CompactVertices();
-  CompactSidedefs();
-  CompactSectors();
-}
-
 void WriteMapLumps() {
   PutVertices("VERTEXES", false);
   PutSectorLump();
@@ -152,7 +143,7 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      Prune(pack_sides);
+      PruneLevel(pack_sides, false);
       WriteMapLumps();
       CheckPruned(in, MapLumps::Current(), pack_sides);
     }

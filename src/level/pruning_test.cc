@@ -8,15 +8,6 @@
 
 namespace {
 
-void RunAllPasses(bool pack_sides) {
-  LinkDuplicateVertices();
-  if (pack_sides) LinkDuplicateSidedefs();
-  CompactLinedefs();
-  CompactVertices();
-  CompactSidedefs();
-  CompactSectors();
-}
-
 struct PruningTest : testing::Test {
   TestHost host;
   TestMap map;
@@ -35,7 +26,7 @@ TEST_F(PruningTest, VerticesAtOnePlaceMergeIntoTheLowestNumbered) {
   Linedef *l2 = map.AddLine(second, b, map.AddSide(s));
   Linedef *l3 = map.AddLine(c, third, map.AddSide(s));
 
-  RunAllPasses(false);
+  PruneLevel(false, false);
 
   EXPECT_EQ(level.vertices.count(), 4);
   EXPECT_EQ(level.normal_vertex_count, 4);
@@ -56,7 +47,7 @@ TEST_F(PruningTest, UnusedAndDuplicateVerticesAreCountedApart) {
   map.AddVertex(64, 0);     // used by nothing, on top of b: duplicate
   map.AddLine(a, b, map.AddSide(s));
 
-  RunAllPasses(false);
+  PruneLevel(false, false);
 
   EXPECT_EQ(level.vertices.count(), 2);
   EXPECT_EQ(TestHost::AllMessages(),
@@ -73,7 +64,7 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
   map.AddLine(dot, dot, map.AddSide(lost_sector), map.AddSide(lost_sector));
   Linedef *wall = map.AddLine(a, b, map.AddSide(kept_sector));
 
-  RunAllPasses(false);
+  PruneLevel(false, false);
 
   ASSERT_EQ(level.linedefs.count(), 1);
   EXPECT_EQ(LinedefAt(0), wall);
@@ -94,7 +85,7 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
 TEST_F(PruningTest, OnlyZeroLengthLinesLeaveNothingToBuild) {
   Vertex *v = map.AddVertex(10, 10);
   map.AddLine(v, v, map.AddSide(map.AddSector()));
-  EXPECT_THROW(RunAllPasses(false), FatalError);
+  EXPECT_THROW(PruneLevel(false, false), FatalError);
   EXPECT_EQ(TestHost::fatal, "\nError: *** Couldn't find any Linedefs ***\n\n");
 }
 
@@ -129,7 +120,7 @@ TEST_P(PackSidesTest, MergesOnlyIdenticalPlainSidedefs) {
   Linedef *second = map.AddLine(v[4], v[5], map.AddSide(s, c.second_texture, c.second_offset_x),
                                 nullptr, c.second_type);
 
-  RunAllPasses(true);
+  PruneLevel(true, false);
 
   EXPECT_EQ(level.sidedefs.count(), c.expected_sidedefs);
   if (c.expected_sidedefs == 1) {
