@@ -77,6 +77,10 @@ void SetNodeLine(Node *node, const Seg *partition) {
   node->y = static_cast<int>(partition->start_y);
   node->dx = static_cast<int>(partition->delta_x);
   node->dy = static_cast<int>(partition->delta_y);
+  node->line_x = partition->start_x;
+  node->line_y = partition->start_y;
+  node->line_dx = partition->delta_x;
+  node->line_dy = partition->delta_y;
 
   if (partition->p_length < LONG_PARTITION_LENGTH) return;
 

@@ -94,6 +94,9 @@ struct Node {
   NodeChild left;
   int out_index;
   int long_partition;
+  // The partition exactly, for the forms that keep fractions.
+  double line_x = 0, line_y = 0;
+  double line_dx = 0, line_dy = 0;
 };
 
 #endif
