@@ -322,7 +322,7 @@ std::vector<std::string> CheckNodeReferences(const NodeModel &model, const Lined
           sub_uses[child.index]++;
         else
           fault(name + " names missing subsector " + std::to_string(child.index));
-      } else if (child.index < n) {
+      } else if (child.index < n) {  // so the last node is the root
         node_uses[child.index]++;
       } else {
         fault(name + " names node " + std::to_string(child.index) + ", not an earlier one");
@@ -338,6 +338,5 @@ std::vector<std::string> CheckNodeReferences(const NodeModel &model, const Lined
     if (node_uses[n] != 1)
       fault("node " + std::to_string(n) + " is a child " + std::to_string(node_uses[n]) +
             " times");
-  if (!node_uses.empty() && node_uses.back() != 0) fault("the last node is not the root");
   return faults;
 }
