@@ -1,11 +1,12 @@
 // Makes a big test level: copies of levels of a WAD placed side by side as
 // one level MAP01 in a new PWAD.
 //
-//   tarvik_tile INPUT.wad OUTPUT.wad LEVEL[:COUNT]...
+//   tarvik_tile [-maxsides N] INPUT.wad OUTPUT.wad LEVEL[:COUNT]...
 //
 // e.g. `tarvik_tile freedoom2.wad big.wad MAP12:2 MAP15` tiles two copies of
-// MAP12 and one of MAP15. Exit 0 on success, 2 on bad arguments, 5 on any
-// other error.
+// MAP12 and one of MAP15. Past N sidedefs (default 32767, at most 65535)
+// later copies share the sidedefs of the level's first copy. Exit 0 on
+// success, 2 on bad arguments, 5 on any other error.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,7 +19,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: tarvik_tile INPUT.wad OUTPUT.wad LEVEL[:COUNT]...\n");
+  std::fprintf(stderr, "usage: tarvik_tile [-maxsides N] INPUT.wad OUTPUT.wad LEVEL[:COUNT]...\n");
   return 2;
 }
 
@@ -30,6 +31,17 @@ int Fail(const std::string &message) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  TileLimits limits;
+  if (argc > 2 && std::string(argv[1]) == "-maxsides") {
+    try {
+      limits.max_sidedefs = std::stoul(argv[2]);
+    } catch (...) {
+      return Usage();
+    }
+    if (limits.max_sidedefs < 1 || limits.max_sidedefs > 65535) return Usage();
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) return Usage();
   std::string input = argv[1], output = argv[2];
   std::map<std::string, std::unique_ptr<DoomLevel>> loaded;
@@ -55,7 +67,7 @@ int main(int argc, char **argv) {
   }
   DoomLevel tiled;
   std::string error;
-  if (!TileLevels(copies, TileLimits(), tiled, error)) return Fail(error);
+  if (!TileLevels(copies, limits, tiled, error)) return Fail(error);
   if (!WriteDoomLevelWad(output, "MAP01", tiled, error)) return Fail(error);
   std::printf("%s: MAP01 of %zu copies: %zu vertices, %zu linedefs, %zu sidedefs, %zu sectors, "
               "%zu things\n",
