@@ -115,16 +115,17 @@ Counts CountsOf(const NodeModel &model) {
   return counts;
 }
 
-// Classic normal nodes hold unsigned 16-bit vertex and seg numbers and
-// 15-bit subsector and node numbers (bit 15 of a child marks a subsector).
+// Classic normal nodes hold at most 65 535 vertices and segs (unsigned
+// 16-bit numbers) and 32 767 subsectors and nodes (bit 15 of a child marks
+// a subsector, and 0xFFFF reads as none).
 bool FitsClassicNormal(const Counts &c) {
-  return c.vertices <= 65536 && c.segs <= 65536 && c.subsectors <= 32768 && c.nodes <= 32768;
+  return c.vertices <= 65535 && c.segs <= 65535 && c.subsectors <= 32767 && c.nodes <= 32767;
 }
 
 // GL v2 also marks a GL vertex with bit 15 of a seg's vertex number.
 bool FitsGlV2(const Counts &c) {
-  return c.vertices <= 32768 && c.highest_map_vertex <= 32767 && c.segs <= 65536 &&
-         c.subsectors <= 32768 && c.nodes <= 32768;
+  return c.vertices <= 32767 && c.highest_map_vertex <= 32767 && c.segs <= 65535 &&
+         c.subsectors <= 32767 && c.nodes <= 32767;
 }
 
 // Checks every reference and, unless a format was forced, that the classic

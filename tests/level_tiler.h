@@ -9,11 +9,9 @@
 #include "doom_level_io.h"
 
 struct TileLimits {
-  // A linedef's sidedef numbers are 16 bits; the limit-removing engines
-  // read them unsigned (0xFFFF for none), but the builder and vanilla read
-  // them signed, any negative number meaning none. So later copies share
-  // sidedefs past 32 767 by default.
-  size_t max_sidedefs = 32767;
+  // A linedef's sidedef numbers are 16 bits, read unsigned with 0xFFFF for
+  // none, so later copies share sidedefs past 65 535.
+  size_t max_sidedefs = 65535;
   // Room left between the bounding boxes of neighbouring copies.
   int gap = 64;
   // Deathmatch starts kept over all copies.

@@ -4,7 +4,7 @@
 //   tarvik_tile [-maxsides N] INPUT.wad OUTPUT.wad LEVEL[:COUNT]...
 //
 // e.g. `tarvik_tile freedoom2.wad big.wad MAP12:2 MAP15` tiles two copies of
-// MAP12 and one of MAP15. Past N sidedefs (default 32767, at most 65535)
+// MAP12 and one of MAP15. Past N sidedefs (default and at most 65535)
 // later copies share the sidedefs of the level's first copy. Exit 0 on
 // success, 2 on bad arguments, 5 on any other error.
 #include <cstdio>
