@@ -16,6 +16,14 @@ BlockKind KindOf(std::string_view name) {
   return BlockKind::Unknown;
 }
 
+// Names in messages are cut short: a text may hold a name of any length.
+std::string Shown(std::string_view name) {
+  constexpr size_t kShown = 24;
+  std::string out(name.substr(0, kShown));
+  if (name.size() > kShown) out += "...";
+  return out;
+}
+
 const char *KindName(BlockKind kind) {
   static const char *const kNames[] = {"vertex", "linedef", "sidedef", "sector", "thing", "block"};
   return kNames[static_cast<int>(kind)];
@@ -85,7 +93,7 @@ bool TextmapParser::Fail(int line, const std::string &what) {
 }
 
 std::string TextmapParser::Where(const OpenBlock &block, const Token &key) const {
-  return std::string(key.text) + " of " + KindName(block.kind) + " " +
+  return Shown(key.text) + " of " + KindName(block.kind) + " " +
          std::to_string(block.number);
 }
 
@@ -113,12 +121,12 @@ bool TextmapParser::Parse(std::string *error) {
 bool TextmapParser::Statement(const Token &name) {
   if (name.kind != TokenKind::Identifier)
     return Fail(name.line, "expected a key or a block name, found '" +
-                               std::string(name.text.substr(0, 24)) + "'");
+                               Shown(name.text) + "'");
   Token next = lexer_.Next();
   if (next.kind == TokenKind::Error) return LexerFailed(next);
   if (next.kind == TokenKind::OpenBrace) return Block(name);
   if (next.kind != TokenKind::Equals)
-    return Fail(next.line, "expected '=' or '{' after " + std::string(name.text));
+    return Fail(next.line, "expected '=' or '{' after " + Shown(name.text));
   Token value;
   if (!Assignment(name, &value)) return false;
   if (SameIdentifier(name.text, "namespace")) {
@@ -141,12 +149,12 @@ bool TextmapParser::Assignment(const Token &key, Token *value) {
     case TokenKind::Error:
       return LexerFailed(*value);
     default:
-      return Fail(value->line, "expected a value for " + std::string(key.text));
+      return Fail(value->line, "expected a value for " + Shown(key.text));
   }
   Token end = lexer_.Next();
   if (end.kind == TokenKind::Error) return LexerFailed(end);
   if (end.kind != TokenKind::Semicolon)
-    return Fail(value->line, "expected ';' after the value of " + std::string(key.text));
+    return Fail(value->line, "expected ';' after the value of " + Shown(key.text));
   return true;
 }
 
@@ -165,18 +173,18 @@ bool TextmapParser::Block(const Token &name) {
       case TokenKind::Error:
         return LexerFailed(key);
       case TokenKind::End:
-        return Fail(block.line, "block " + std::string(name.text) + " is never closed");
+        return Fail(block.line, "block " + Shown(name.text) + " is never closed");
       case TokenKind::OpenBrace:
-        return Fail(key.line, "a block inside block " + std::string(name.text));
+        return Fail(key.line, "a block inside block " + Shown(name.text));
       default:
-        return Fail(key.line, "expected a key or '}' in block " + std::string(name.text));
+        return Fail(key.line, "expected a key or '}' in block " + Shown(name.text));
     }
     Token equals = lexer_.Next();
     if (equals.kind == TokenKind::Error) return LexerFailed(equals);
     if (equals.kind == TokenKind::OpenBrace)
-      return Fail(equals.line, "a block inside block " + std::string(name.text));
+      return Fail(equals.line, "a block inside block " + Shown(name.text));
     if (equals.kind != TokenKind::Equals)
-      return Fail(equals.line, "expected '=' after " + std::string(key.text));
+      return Fail(equals.line, "expected '=' after " + Shown(key.text));
     Token value;
     if (!Assignment(key, &value) || !ApplyKey(block, key, value)) return false;
   }

@@ -143,6 +143,7 @@ TEST(TextmapReader, ReportsBrokenTextsWithTheLevelAndTheLine) {
       {kRoom + "5 = 4;", "line 15: expected a key or a block name, found '5'"},
       {RoomWith("type = 1;", "type = 1; = 2;"), "line 2: expected a key or '}' in block thing"},
       {RoomWith("\"doom\"", "doom"), "line 1: namespace must be a string"},
+      {std::string(100000, 'k') + " 5;", "line 1: expected '=' or '{' after kkkkkkkkkkkkkkkkkkkkkkkk..."},
       // indices
       {RoomWith("v1 = 0;", "v1 = 3;"), "line 6: linedef 0: v1 = 3 names no vertex (there are 3)"},
       {RoomWith("v2 = 0;", "v2 = -1;"),
