@@ -128,17 +128,23 @@ TEST(Cli, HelpRequestsShowTheHelpText) {
   }
 }
 
-TEST(Cli, HelpTextHasItsNineteenLines) {
+// The first nineteen lines are the classic ones; the big-level options
+// follow them.
+TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheBigLevelOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 19u);
+  ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
   EXPECT_EQ(lines[9], "");
   EXPECT_EQ(lines[10], "Rarely Useful:");
   EXPECT_EQ(lines[18], "  -maxblock <nnn>  Sets the BLOCKMAP truncation limit");
+  EXPECT_EQ(lines[20], "Big Levels:");
+  EXPECT_EQ(lines[21].substr(0, 8), "  -xnod ");
+  EXPECT_EQ(lines[22].substr(0, 12), "  -compress ");
+  EXPECT_EQ(lines[23].substr(0, 6), "  -v5 ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 

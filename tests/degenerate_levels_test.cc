@@ -166,32 +166,69 @@ TEST_F(DegenerateLevelTest, CollinearLinesNeverReachAnInternalError) {
   }
 }
 
-// More than 32768 normal vertices cannot be numbered in 16 bits: the first
-// vertex writer finds vertices with the GL mark among them and stops.
-TEST_F(DegenerateLevelTest, TooManyVerticesStopWithTheMiscount) {
-  std::vector<FixtureLump> level = SquareRoom();
-  Bytes &vertices = level[4].data;
-  ASSERT_EQ(level[4].name, "VERTEXES");
-  for (int i = 0; i < 32769; i++) {
-    Bytes record = VertexRecord(1000 + i % 180, 1000 + i / 180);
-    vertices.insert(vertices.end(), record.begin(), record.end());
-  }
+// Vertex numbers past 15 and 16 bits: the numbering holds them, and each
+// level's node lumps leave the classic forms exactly when a number no
+// longer fits, saying so on one line.
+TEST_F(DegenerateLevelTest, VertexNumbersPastTheClassicFieldsChooseTheExtendedForms) {
   struct Case {
-    int skip_gl;
+    const char *name;
+    int extra_vertices;
+    bool extras_first;  // the room's walls then use the highest numbers
+    std::vector<std::string> options;
+    const char *gl_magic;     // GL_VERT's magic, or none
+    const char *nodes_magic;  // NODES' first four bytes when extended, or none
     const char *message;
+  } cases[] = {
+      {"GL segs name vertex 32772", 32769, true, {}, "gNd5", nullptr,
+       "GL nodes written as version 5 (highest vertex number: 32772, past the limit of 32767).\n"},
+      {"unused vertices past 32767", 32769, false, {}, "gNd2", nullptr, nullptr},
+      {"asked for v5", 0, false, {"-v5"}, "gNd5", nullptr, nullptr},
+      {"asked for xnod", 0, false, {"-xnod"}, "gNd2", "XNOD", nullptr},
+      {"asked for znod", 0, false, {"-xnod", "-compress"}, "gNd2", "ZNOD", nullptr},
+      {"65540 vertices", 65536, false, {}, "gNd2", "XNOD",
+       "Normal nodes written as XNOD (vertices: 65540, past the limit of 65535).\n"},
+      {"65540 vertices compressed", 65536, false, {"-compress"}, "gNd2", "ZNOD",
+       "Normal nodes written as ZNOD (vertices: 65540, past the limit of 65535).\n"},
   };
-  for (const Case &c : {Case{0, "PutV2Vertices miscounted ("}, Case{1, "PutVertices miscounted ("}}) {
+  for (const Case &c : cases) {
+    std::vector<std::pair<int, int>> room = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
+    std::vector<std::pair<int, int>> extras;
+    for (int i = 0; i < c.extra_vertices; i++) extras.push_back({1000 + i % 180, 1000 + i / 180});
+    std::vector<std::pair<int, int>> vertices = c.extras_first ? extras : room;
+    const std::vector<std::pair<int, int>> &rest = c.extras_first ? room : extras;
+    vertices.insert(vertices.end(), rest.begin(), rest.end());
+    int first = c.extras_first ? c.extra_vertices : 0;
+    std::vector<Wall> walls = {{first, first + 1, 0, -1}, {first + 1, first + 2, 1, -1},
+                               {first + 2, first + 3, 2, -1}, {first + 3, first, 3, -1}};
+
+    host.info = BuildInfo{};
+    TestHost::messages.clear();
     host.info.prune_nothing = 1;  // keeps the unused vertices
-    host.info.skip_gl_nodes = c.skip_gl;
-    EXPECT_EQ(Build(level), BuildFailed);
-    EXPECT_NE(host.comms.error_text.find(c.message), std::string::npos) << host.comms.error_text;
-    EXPECT_FALSE(FileExists(out));
+    for (const std::string &option : c.options) {
+      if (option == "-v5") host.info.v5_gl_nodes = 1;
+      if (option == "-xnod") host.info.extended_normal_nodes = 1;
+      if (option == "-compress") host.info.compress_nodes = 1;
+    }
+    ASSERT_EQ(Build(MakeLevel(vertices, walls, {0, 0, 0, 0}, 1)), BuildSucceeded)
+        << c.name << ": " << host.comms.error_text;
+    WadImage image = ReadWadFile(out);
+    const WadEntry *gl_vert = FindEntry(image, "GL_VERT");
+    ASSERT_NE(gl_vert, nullptr) << c.name;
+    EXPECT_EQ(std::string(gl_vert->data.begin(), gl_vert->data.begin() + 4), c.gl_magic) << c.name;
+    const Bytes &nodes = FindEntry(image, "NODES")->data;
+    if (c.nodes_magic) {
+      EXPECT_EQ(std::string(nodes.begin(), nodes.begin() + 4), c.nodes_magic) << c.name;
+      EXPECT_EQ(FindEntry(image, "SEGS")->data.size(), 0u) << c.name;
+      EXPECT_EQ(FindEntry(image, "SSECTORS")->data.size(), 0u) << c.name;
+      EXPECT_EQ(Count(image, "VERTEXES", 4), 4 + c.extra_vertices) << c.name;
+    } else {
+      ExpectNodesReferToWrittenRecords(image);
+    }
+    if (c.message) {
+      EXPECT_EQ(TestHost::CountMessages(c.message), 1) << c.name;
+    }
+    EXPECT_EQ(TestHost::CountMessages("written as"), c.message ? 1 : 0) << c.name;
   }
-  // Pruned, the same level is a square room again.
-  host.info.prune_nothing = 0;
-  host.info.skip_gl_nodes = 0;
-  EXPECT_EQ(Build(level), BuildSucceeded) << host.comms.error_text;
-  EXPECT_EQ(TestHost::CountMessages("Pruned 32769 unused vertices"), 1);
 }
 
 }  // namespace

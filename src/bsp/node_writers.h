@@ -1,23 +1,29 @@
-// Writers of the vertex, seg, subsector and node lumps, normal and GL.
+// Writers of the classic vertex, seg, subsector and node lumps, normal and
+// GL (version 1 and 2).
 #ifndef TARVIK_BSP_NODE_WRITERS_H
 #define TARVIK_BSP_NODE_WRITERS_H
 
+#include <vector>
+
 #include "bsp/records.h"
 
-struct Lump;
-
+// Bit 15 of a classic child number marks a subsector.
 constexpr int ChildIsSubsector = 0x8000;
+// Bit 15 of a classic GL_SEGS vertex number marks a GL vertex.
+constexpr int ClassicGLVertexBit = 0x8000;
 
-void PutVertices(const char *lump_name, bool gl);
-void PutV2Vertices();
+// Writes the vertices of one kind as whole numbers. With first_count >= 0
+// only the first that many normal vertices (the map's own) are written.
+void PutVertices(const char *lump_name, bool gl, int first_count = -1);
+// GL_VERT in 16.16 fixed point behind the given four-byte magic.
+void PutFixedGLVertices(const char *magic);
 void PutSegs();
 void PutGLSegs();
 void PutSubsecLump(const char *lump_name, bool gl);
-void PutNodes(const char *lump_name, bool gl, Node *root);
+// Writes the nodes in the order NumberNodes gives.
+void PutNodes(const char *lump_name, bool gl, const std::vector<Node *> &order);
 
-// Numbers and writes a node after its subtrees, right subtree first.
-void PutNodeRecord(Node *node, Lump *lump);
-// Order of the seg writers: by output number; an unnumbered seg is fatal.
-int CompareSegIndices(Seg *const &a, Seg *const &b);
+// Warns when a count passes the limit of the vanilla engines.
+void WarnVanillaOverflow(const char *what, int count);
 
 #endif

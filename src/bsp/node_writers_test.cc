@@ -6,102 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "bsp/node_fields.h"
+#include "bsp/node_writers_fixture_test_util.h"
 #include "engine/report.h"
 #include "level/level.h"
 #include "test_host.h"
-#include "wad/level_lumps.h"
-#include "wad/wad_file.h"
-#include "wad/wad_reader.h"
-#include "wad_fixture.h"
 
 namespace {
 
-// The writers fill the lumps of the current fixture level from records
-// placed in the level arrays by hand.
-class NodeWritersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Loading a level starts every counter from zero.
-    Level &level = CurrentLevel();
-    level.normal_vertex_count = level.gl_vertex_count = 0;
-    level.next_seg_index = level.next_node_index = 0;
-    ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
-  }
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-  }
-
-  static Vertex *V(double x, double y, bool gl = false) {
-    Level &level = CurrentLevel();
-    Vertex *v = AllocVertex();
-    v->x = x;
-    v->y = y;
-    v->index = gl ? GLVertexMark | level.gl_vertex_count++ : level.normal_vertex_count++;
-    return v;
-  }
-
-  static Linedef *Line(Vertex *start, Vertex *end, int index) {
-    Linedef *line = AllocLinedef();
-    line->start_vertex = start;
-    line->end_vertex = end;
-    line->index = index;
-    return line;
-  }
-
-  static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
-                      double angle = 0) {
-    Seg *seg = AllocSeg();
-    seg->start_vertex = start;
-    seg->end_vertex = end;
-    seg->linedef = line;
-    seg->side = side;
-    seg->out_index = out_index;
-    seg->angle = angle;
-    return seg;
-  }
-
-  static void Twins(Seg *a, Seg *b) {
-    a->twin = b;
-    b->twin = a;
-  }
-
-  // The bytes of a written lump of the current level.
-  static Bytes Written(const char *name, bool gl) {
-    const Lump *lump = nullptr;
-    if (!gl) {
-      lump = LookupLevelLump(name);
-    } else if (const Lump *marker = TheWad().current_level->gl_marker) {
-      for (const Lump &entry : marker->gl_lumps)
-        if (entry.name == name) lump = &entry;
-    }
-    if (!lump) {
-      ADD_FAILURE() << name << " was not written";
-      return {};
-    }
-    return Bytes(lump->data.begin(), lump->data.begin() + lump->length);
-  }
-
-  // The lump cut into records of 16-bit fields (signed when asked).
-  static std::vector<std::vector<int>> Fields16(const Bytes &bytes, size_t record_size,
-                                                bool is_signed = false) {
-    std::vector<std::vector<int>> records;
-    for (size_t at = 0; at + record_size <= bytes.size(); at += record_size) {
-      std::vector<int> fields;
-      for (size_t f = at; f < at + record_size; f += 2) {
-        int value = bytes[f] | bytes[f + 1] << 8;
-        fields.push_back(is_signed ? static_cast<int16_t>(value) : value);
-      }
-      records.push_back(fields);
-    }
-    EXPECT_EQ(bytes.size() % record_size, 0u);
-    return records;
-  }
-
-  TestHost host;
-};
-
-using Records16 = std::vector<std::vector<int>>;
 
 TEST_F(NodeWritersTest, SegsComeOutInNumberOrderWithAngleAndOffset) {
   Vertex *a = V(0, 0), *b = V(100, 0), *c = V(100, 50);
@@ -211,7 +123,7 @@ TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
   PutVertices("GL_VERT", true);
   EXPECT_EQ(Fields16(Written("GL_VERT", true), 4, true), (Records16{{10, -3}}));
 
-  PutV2Vertices();
+  PutFixedGLVertices("gNd2");
   Bytes v2 = Written("GL_VERT", true);
   ASSERT_EQ(v2.size(), 12u);
   EXPECT_EQ(std::string(v2.begin(), v2.begin() + 4), "gNd2");
@@ -223,17 +135,25 @@ TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
   EXPECT_EQ(get32(8), -212992);
 }
 
-TEST_F(NodeWritersTest, VertexCountsAreCheckedAndOverflowWarned) {
-  // A normal vertex whose number has bit 15 set is taken for a GL vertex,
-  // so VERTEXES comes out one short of its counter.
+TEST_F(NodeWritersTest, VertexNumbersPastBit15StayNormalAndOverflowIsWarned) {
+  // The kind of a vertex is kept apart from its number, so normal vertex
+  // 32768 is still a normal vertex.
   for (int i = 0; i < 32769; i++) V(i % 100, i / 100);
-  EXPECT_THROW(PutVertices("VERTEXES", false), FatalError);
-  EXPECT_NE(TestHost::fatal.find("PutVertices miscounted (32768 != 32769)"),
-            std::string::npos);
+  PutVertices("VERTEXES", false);
+  EXPECT_EQ(Written("VERTEXES", false).size(), 32769u * 4);
   EXPECT_EQ(TestHost::CountMessages(
-                "Warning: Number of vertices (32768) has OVERFLOWED the normal limit!\n"),
+                "Warning: Number of vertices (32769) has OVERFLOWED the normal limit!\n"),
             1);
   EXPECT_EQ(serious_warnings, 1);
+
+  // Only the map's own vertices, but the warning counts them all.
+  PutVertices("VERTEXES", false, 3);
+  EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{0, 0}, {1, 0}, {2, 0}}));
+  EXPECT_EQ(serious_warnings, 2);
+
+  CurrentLevel().normal_vertex_count++;
+  EXPECT_THROW(PutVertices("VERTEXES", false), FatalError);
+  EXPECT_NE(TestHost::fatal.find("PutVertices miscounted (32769 != 32770)"), std::string::npos);
 }
 
 TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
@@ -268,7 +188,7 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   left->right = NodeChild{nullptr, leaf(0), BBox{0, 0, 0, 0}};
   left->left = NodeChild{nullptr, leaf(1), BBox{0, 0, 0, 0}};
 
-  PutNodes("GL_NODES", true, root);
+  PutNodes("GL_NODES", true, NumberNodes(root));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields16(Written("GL_NODES", true), 28, true),
             (Records16{{-3, 4, 7, -9, 0, 0, 0, 0, 0, 0, 0, 0, -32768, -32767},
@@ -279,18 +199,18 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
 }
 
 TEST_F(NodeWritersTest, NodeFailures) {
-  PutNodes("NODES", false, nullptr);
+  PutNodes("NODES", false, NumberNodes(nullptr));
   EXPECT_TRUE(Written("NODES", false).empty());
 
   Node *root = AllocNode();
   root->left.child_subsector = AllocSubsector();
-  EXPECT_THROW(PutNodes("NODES", false, root), FatalError);
+  EXPECT_THROW(NumberNodes(root), FatalError);
   EXPECT_NE(TestHost::fatal.find("Bad right child in node 0"), std::string::npos);
 
   Node *orphan = AllocNode();
   orphan->right.child_subsector = root->left.child_subsector;
   orphan->left.child_subsector = root->left.child_subsector;
-  EXPECT_THROW(PutNodes("NODES", false, orphan), FatalError);
+  EXPECT_THROW(PutNodes("NODES", false, NumberNodes(orphan)), FatalError);
   EXPECT_NE(TestHost::fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
 }
 

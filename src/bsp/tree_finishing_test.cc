@@ -199,7 +199,8 @@ TEST_F(TreeFinishingTest, RoundingRevivesACollapsedOnlyWall) {
 
 TEST_F(TreeFinishingTest, RoundingSwapsInNormalCopies) {
   Vertex *gl_split = V(32.5, 0.5);
-  gl_split->index = 0x8000;
+  gl_split->index = 0;
+  gl_split->is_gl = true;
   Vertex *copy = V(32.5, 0.5);
   gl_split->normal_copy = copy;
   Vertex *a = V(0, 0), *b = V(0, 64);

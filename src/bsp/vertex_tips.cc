@@ -13,7 +13,8 @@ void NumberNormal(Vertex *vertex) {
 }
 
 void NumberGL(Vertex *vertex) {
-  vertex->index = CurrentLevel().gl_vertex_count++ + GLVertexMark;
+  vertex->index = CurrentLevel().gl_vertex_count++;
+  vertex->is_gl = true;
 }
 
 void AddNewTip(Vertex *vertex, double angle, Sector *left, Sector *right) {

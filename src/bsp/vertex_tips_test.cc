@@ -125,13 +125,14 @@ TEST_F(VertexTipsTest, BuildVertexTipsGivesEveryLineTwoTipsFacingEachOther) {
 TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
   struct Mode {
     int normal, gl, v1;
+    bool expected_gl;
     int expected_index;
     int expected_copy;  // -1: no copy
   };
   const Mode modes[] = {
-      {1, 1, 0, 0x8000, 500},
-      {1, 1, 1, 500, -1},
-      {0, 1, 0, 0x8000, -1},
+      {1, 1, 0, true, 0, 500},
+      {1, 1, 1, false, 500, -1},
+      {0, 1, 0, true, 0, -1},
   };
   for (const Mode &m : modes) {
     ReleaseLevel();
@@ -145,6 +146,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
     host.Install();
 
     Vertex *v = MakeSplitVertex(SideSeg(line, 0), 4, 0);
+    EXPECT_EQ(v->is_gl, m.expected_gl) << m.normal << m.gl << m.v1;
     EXPECT_EQ(v->index, m.expected_index) << m.normal << m.gl << m.v1;
     if (m.expected_copy < 0) {
       EXPECT_EQ(v->normal_copy, nullptr);
@@ -202,7 +204,8 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
 
   CurrentLevel().make_normal_nodes = 0;
   Vertex *gl = NewVertexDegenerate(start, end);
-  EXPECT_EQ(gl->index, 0x8000);
+  EXPECT_TRUE(gl->is_gl);
+  EXPECT_EQ(gl->index, 0);  // the first GL vertex
 
   EXPECT_THROW(NewVertexDegenerate(start, start), FatalError);
   EXPECT_NE(TestHost::fatal.find("NewVertexDegenerate: bad delta !"), std::string::npos);

@@ -41,6 +41,9 @@ const Option options[] = {
     {"keepsect", Value::None, nullptr, &BuildInfo::keep_unused_sectors, nullptr},
     {"noprune", Value::None, nullptr, &BuildInfo::prune_nothing, nullptr},
     {"hexen", Value::None, nullptr, &BuildInfo::assume_hexen, nullptr},
+    {"xnod", Value::None, nullptr, &BuildInfo::extended_normal_nodes, nullptr},
+    {"compress", Value::None, nullptr, &BuildInfo::compress_nodes, nullptr},
+    {"v5", Value::None, nullptr, &BuildInfo::v5_gl_nodes, nullptr},
 };
 
 const Option *FindOption(const char *name) {
@@ -171,6 +174,10 @@ int ValidateSettings(BuildInfo &info, BuildComms &comms) {
   if (info.split_factor <= 0) {
     info.split_factor = 7;
     return Correct(comms, "Bad factor value !");
+  }
+  if (info.v1_gl_vertices && info.v5_gl_nodes) {
+    info.v1_gl_vertices = 0;
+    return Correct(comms, "-v1 and -v5 cannot be used together");
   }
   if (info.blockmap_limit < 1000 || info.blockmap_limit > 64000) {
     info.blockmap_limit = 44000;

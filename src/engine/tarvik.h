@@ -30,6 +30,9 @@ struct BuildInfo {
   int32_t keep_unused_sectors = 0;  // -keepsect
   int32_t prune_nothing = 0;        // -noprune
   int32_t blockmap_limit = 44000;   // -maxblock
+  int32_t extended_normal_nodes = 0; // -xnod
+  int32_t compress_nodes = 0;       // -compress
+  int32_t v5_gl_nodes = 0;          // -v5
   int32_t output_name_derived = 0;  // checks only
   int32_t same_file = 0;            // checks only
 };

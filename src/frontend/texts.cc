@@ -45,7 +45,12 @@ const char help_text[] =
     "  -forcegwa        Forces the output file to be GWA style\n"
     "  -keepsect        Don't prune unused sectors\n"
     "  -noprune         Don't prune anything that is unused\n"
-    "  -maxblock <nnn>  Sets the BLOCKMAP truncation limit\n";
+    "  -maxblock <nnn>  Sets the BLOCKMAP truncation limit\n"
+    "\n"
+    "Big Levels:\n"
+    "  -xnod            Writes extended (XNOD) normal nodes for every level\n"
+    "  -compress        Compresses extended normal nodes (ZNOD)\n"
+    "  -v5              Writes V5 GL nodes for every level\n";
 
 bool IsHelpRequest(const char *arg) {
   static const char *const requests[] = {"/?", "-h", "-help", "--help", "-HELP", "--HELP"};

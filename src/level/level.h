@@ -17,6 +17,7 @@ struct Level {
   RecordArray<VertexTip> vertex_tips{"vertex tip"};
 
   int normal_vertex_count = 0;
+  int map_vertex_count = 0;  // normal vertices read from the map, before any split
   int gl_vertex_count = 0;
   int next_seg_index = 0;
   int next_node_index = 0;

@@ -1,9 +1,14 @@
 #include "level/level_sequence.h"
 
 #include <string>
+#include <vector>
 
 #include "blockmap/blockmap.h"
+#include "bsp/gl_v5_writers.h"
+#include "bsp/node_fields.h"
+#include "bsp/node_forms.h"
 #include "bsp/node_writers.h"
+#include "bsp/xnod_writer.h"
 #include "bsp/tree_finishing.h"
 #include "bsp/vertex_tips.h"
 #include "engine/report.h"
@@ -35,32 +40,105 @@ void ShowHeading(const Level &level) {
   ShowMessage("\n\n%s\n\n", heading.c_str());
 }
 
-void WriteGLLumps(Node *root) {
-  if (Settings().v1_gl_vertices)
-    PutVertices("GL_VERT", true);
-  else
-    PutV2Vertices();
-  PutGLSegs();
-  PutSubsecLump("GL_SSECT", true);
-  PutNodes("GL_NODES", true, root);
+// Seg records name a linedef in 16 bits; a GL seg keeps 0xFFFF for "none".
+void CheckLinedefNumbers(int limit) {
+  int count = CurrentLevel().linedefs.count();
+  if (count > limit)
+    FailFatal("Level %s has %d linedefs: node lumps can name at most %d", GetLevelName().c_str(),
+              count, limit);
+}
+
+// The highest VERTEXES number the segs about to be written name.
+int HighestNormalVertex() {
+  int highest = -1;
+  for (const Seg *seg : CurrentLevel().segs) {
+    if (seg->collapsed || seg->out_index == RemovedSeg) continue;
+    for (const Vertex *vertex : {seg->start_vertex, seg->end_vertex})
+      if (!IsGLVertex(*vertex) && vertex->index > highest) highest = vertex->index;
+  }
+  return highest;
+}
+
+GLNodeChoice ChooseGLForm(const std::vector<Node *> &order) {
+  const Level &level = CurrentLevel();
+  GLNodeCounts counts;
+  counts.gl_vertices = level.gl_vertex_count;
+  counts.highest_normal_vertex = HighestNormalVertex();
+  counts.segs = level.next_seg_index;
+  counts.subsectors = level.subsectors.count();
+  counts.nodes = static_cast<int>(order.size());
+  const BuildInfo &info = Settings();
+  return ChooseGLNodeForm(counts, info.v5_gl_nodes, info.v1_gl_vertices);
+}
+
+void WriteGLLumps(const std::vector<Node *> &order) {
+  CheckLinedefNumbers(0xFFFF);
+  GLNodeChoice choice = ChooseGLForm(order);
+  if (!choice.reason.empty()) ShowMessage("%s", GLNodeFormMessage(choice).c_str());
+  if (choice.form == GLNodeForm::V5) {
+    PutFixedGLVertices("gNd5");
+    PutV5GLSegs();
+    PutV5GLSubsectors();
+    PutV5GLNodes(order);
+  } else {
+    if (choice.form == GLNodeForm::V1)
+      PutVertices("GL_VERT", true);
+    else
+      PutFixedGLVertices("gNd2");
+    PutGLSegs();
+    PutSubsecLump("GL_SSECT", true);
+    PutNodes("GL_NODES", true, order);
+  }
   NewGLLump("GL_PVS");
 }
 
-void WriteNormalLumps(Node *root) {
+// Engines tell the node forms apart by their first four bytes only.
+bool FirstNodeLooksExtended(const std::vector<Node *> &order) {
+  if (order.empty()) return false;
+  StoredPartition line = PartitionOf(order.front());
+  int x = line.x & 0xFFFF;
+  int y = line.y & 0xFFFF;
+  return y == 0x444F && (x == 0x4E58 || x == 0x4E5A);  // "XNOD", "ZNOD"
+}
+
+NormalNodeChoice ChooseNormalForm(const std::vector<Node *> &order) {
+  const Level &level = CurrentLevel();
+  NormalNodeCounts counts;
+  counts.vertices = level.normal_vertex_count;
+  counts.segs = level.next_seg_index;
+  counts.subsectors = level.subsectors.count();
+  counts.nodes = static_cast<int>(order.size());
+  counts.looks_extended = FirstNodeLooksExtended(order);
+  const BuildInfo &info = Settings();
+  return ChooseNormalNodeForm(counts, info.extended_normal_nodes, info.compress_nodes);
+}
+
+void WriteNormalLumps(const std::vector<Node *> &order) {
   // The GL lumps are already written: snapping and dropping the minisegs
   // now cannot change what they show.
   if (!Settings().v1_gl_vertices) SnapAllSubsecs();
   DropMinisegs();
-  PutVertices("VERTEXES", false);
+  CheckLinedefNumbers(0x10000);
+  const Level &level = CurrentLevel();
+  NormalNodeChoice choice = ChooseNormalForm(order);
+  if (!choice.reason.empty()) ShowMessage("%s", NormalNodeFormMessage(choice).c_str());
+  const bool extended = choice.form != NormalNodeForm::Classic;
+  // Extended nodes keep their split vertices to themselves: VERTEXES holds
+  // the map's own.
+  PutVertices("VERTEXES", false, extended ? level.map_vertex_count : -1);
   PutSectorLump();
   PutSidedefLump();
-  if (CurrentLevel().is_hexen)
+  if (level.is_hexen)
     PutHexenLinedefLump();
   else
     PutLinedefLump();
+  if (extended) {
+    PutXnodLumps(order, level.map_vertex_count, choice.form == NormalNodeForm::Znod);
+    return;
+  }
   PutSegs();
   PutSubsecLump("SSECTORS", false);
-  PutNodes("NODES", false, root);
+  PutNodes("NODES", false, order);
 }
 
 }  // namespace
@@ -101,6 +179,7 @@ void ReadLevel() {
   // lumps are rewritten.
   if (level.make_normal_nodes && !info.prune_nothing)
     PruneLevel(info.merge_sidedefs, info.keep_unused_sectors);
+  level.map_vertex_count = level.normal_vertex_count;
   if (level.is_hexen) ScanPolyobjSpots();
   BuildVertexTips();
 }
@@ -111,9 +190,11 @@ void WriteLevel(Node *root) {
 
   // With V1 GL vertices both node sets show the snapped tree; it is snapped
   // once, before anything is written.
+  std::vector<Node *> order;
+  if (level.make_gl_nodes || level.make_normal_nodes) order = NumberNodes(root);
   if (info.v1_gl_vertices) SnapAllSubsecs();
-  if (level.make_gl_nodes) WriteGLLumps(root);
-  if (level.make_normal_nodes) WriteNormalLumps(root);
+  if (level.make_gl_nodes) WriteGLLumps(order);
+  if (level.make_normal_nodes) WriteNormalLumps(order);
 
   if (!info.write_gwa) {
     BuildBlockmap();

@@ -35,8 +35,13 @@ MapLump OpenMapLump(const char *name, int record_size, const char *missing_text)
   return MapLump{lump->data.data(), count, record_size};
 }
 
+// Side numbers are unsigned, 0xFFFF meaning none, as limit-removing engines
+// read them, so a big level keeps sidedefs 32768 and up. A number from
+// 32768 that names no sidedef is the negative "none" of the vanilla reading.
 Sidedef *ResolveSide(int number) {
-  return number < 0 ? nullptr : SidedefAt(number);
+  if (number == 0xFFFF) return nullptr;
+  if (number >= 0x8000 && number >= CurrentLevel().sidedefs.count()) return nullptr;
+  return SidedefAt(number);
 }
 
 // Counts the linedef's references and sets the flags every layout shares.
@@ -127,7 +132,7 @@ void ReadLinedefs() {
     line->tag = ReadS16(p + 8);
     line->keep_whole = (line->tag >= 900 && line->tag <= 999) ? 1 : 0;
     line->index = i;
-    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadS16(p + 10), ReadS16(p + 12));
+    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 10), ReadU16(p + 12));
   }
 }
 
@@ -140,6 +145,6 @@ void ReadHexenLinedefs() {
     line->line_type = p[6];
     for (int a = 0; a < 5; a++) line->hexen_args[a] = p[7 + a];
     line->index = i;
-    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadS16(p + 12), ReadS16(p + 14));
+    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 12), ReadU16(p + 14));
   }
 }

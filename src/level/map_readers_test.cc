@@ -126,6 +126,27 @@ TEST_F(MapReadersTest, MissingSidesAndSectorsAreNone) {
   EXPECT_EQ(SectorAt(0)->ref_count, 3);
 }
 
+// A big level names sidedefs past 32767; the vanilla negative numbers still
+// mean no side when no such sidedef exists.
+TEST_F(MapReadersTest, SideNumbersPast32767NameSidedefsWhenTheyExist) {
+  Bytes sides;
+  for (int i = 0; i < 40001; i++) {
+    Bytes record = SidedefRecord(0);
+    sides.insert(sides.end(), record.begin(), record.end());
+  }
+  Read(RoomWith({{"LINEDEFS", Records({LinedefRecord(0, 1, 40000, 0x8000), LinedefRecord(1, 2, 1),
+                                       LinedefRecord(2, 3, 2), LinedefRecord(3, 0, 3, 0xFFFE)})},
+                 {"SIDEDEFS", sides}}));
+  EXPECT_EQ(LinedefAt(0)->right_side, SidedefAt(40000));
+  EXPECT_EQ(LinedefAt(0)->left_side, SidedefAt(32768));
+
+  ReleaseLevel();
+  Read(RoomWith({{"LINEDEFS", Records({LinedefRecord(0, 1, 0, 40000), LinedefRecord(1, 2, 1),
+                                       LinedefRecord(2, 3, 2), LinedefRecord(3, 0, 3, 0xFFFE)})}}));
+  EXPECT_EQ(LinedefAt(0)->left_side, nullptr);
+  EXPECT_EQ(LinedefAt(3)->left_side, nullptr);
+}
+
 TEST_F(MapReadersTest, DoomFieldsAndDerivedFlags) {
   Read(RoomWith(
       {{"LINEDEFS", Records({LinedefRecord(0, 1, 0, -1, 0x8005, 0, 899),

@@ -7,22 +7,20 @@
 
 struct VertexTip;
 
-// Bit 15 of a vertex number marks a GL vertex.
-constexpr int GLVertexMark = 0x8000;
-
 struct Vertex {
   double x;
   double y;
-  int index;             // VERTEXES number, or GL_VERT number + GLVertexMark
+  int index;             // number within its kind: VERTEXES, or GL_VERT when is_gl
+  bool is_gl;            // created for the GL nodes only; the kind never shares bits
+                         // with the number, so any count can be numbered
   int ref_count;         // linedef ends using the vertex
   Vertex *duplicate_of;  // representative at the same place, or none
   VertexTip *tip_list;   // walls leaving the vertex, sorted by angle
   Vertex *normal_copy;   // normal vertex replacing this GL vertex in the normal nodes
 };
 
-// True when the low 16 bits of index, read as a signed 16-bit number, are
-// negative: the vertex belongs to GL_VERT.
-inline bool IsGLVertex(const Vertex &v) { return static_cast<int16_t>(v.index & 0xFFFF) < 0; }
+// True when the vertex belongs to GL_VERT rather than VERTEXES.
+inline bool IsGLVertex(const Vertex &v) { return v.is_gl; }
 
 struct Sector {
   int index;

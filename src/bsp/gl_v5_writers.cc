@@ -1,0 +1,66 @@
+#include "bsp/gl_v5_writers.h"
+
+#include "bsp/node_fields.h"
+#include "bsp/node_writers.h"
+#include "engine/report.h"
+#include "level/level.h"
+#include "wad/level_lumps.h"
+
+namespace {
+
+constexpr int kNoLinedef = 0xFFFF;
+
+uint32_t VertexNumber(const Vertex *vertex) {
+  uint32_t number = static_cast<uint32_t>(vertex->index);
+  return IsGLVertex(*vertex) ? number | V5GLVertexBit : number;
+}
+
+uint32_t Partner(const Seg *seg) {
+  int partner = PartnerNumber(seg);
+  return partner < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(partner);
+}
+
+}  // namespace
+
+void PutV5GLSegs() {
+  Lump *lump = NewGLLump("GL_SEGS");
+  Tick();
+  SortSegsByIndex();
+  const Level &level = CurrentLevel();
+  int count = 0;
+  for (const Seg *seg : level.segs) {
+    if (seg->collapsed) continue;
+    Record<16> record;
+    record.Put32(VertexNumber(seg->start_vertex)).Put32(VertexNumber(seg->end_vertex));
+    record.Put16(seg->linedef ? seg->linedef->index : kNoLinedef).Put16(seg->side);
+    record.Put32(Partner(seg));
+    record.AppendTo(lump);
+    count++;
+  }
+  WarnVanillaOverflow("GL segs", count);
+  if (count != level.next_seg_index)
+    FailInternal("PutV5GLSegs miscounted (%d != %d)", count, level.next_seg_index);
+}
+
+void PutV5GLSubsectors() {
+  Tick();
+  Lump *lump = NewGLLump("GL_SSECT");
+  for (const Subsector *subsector : CurrentLevel().subsectors) {
+    Record<8> record;
+    record.Put32(static_cast<uint32_t>(subsector->seg_total));
+    record.Put32(static_cast<uint32_t>(FirstSegNumber(subsector)));
+    record.AppendTo(lump);
+  }
+  WarnVanillaOverflow("GL subsectors", CurrentLevel().subsectors.count());
+}
+
+void PutV5GLNodes(const std::vector<Node *> &order) {
+  Tick();
+  Lump *lump = NewGLLump("GL_NODES");
+  for (const Node *node : order) WideNodeRecord(node).AppendTo(lump);
+  const Level &level = CurrentLevel();
+  WarnVanillaOverflow("GL nodes", static_cast<int>(order.size()));
+  if (static_cast<int>(order.size()) != level.nodes.count())
+    FailInternal("PutNodes miscounted (%d != %d)", static_cast<int>(order.size()),
+                 level.nodes.count());
+}

@@ -1,0 +1,103 @@
+#include "bsp/node_fields.h"
+
+#include "engine/merge_sort.h"
+#include "engine/report.h"
+#include "level/level.h"
+#include "wad/level_lumps.h"
+
+void AppendRecordBytes(Lump *lump, const uint8_t *bytes, size_t count) {
+  AddToLump(lump, bytes, count);
+}
+
+int Truncated(double value) { return static_cast<int>(static_cast<int64_t>(value)); }
+
+uint32_t FixedPoint(double value) {
+  return static_cast<uint32_t>(static_cast<int64_t>(value * 65536.0));
+}
+
+int PartnerNumber(const Seg *seg) {
+  if (!seg->twin || seg->twin->out_index == RemovedSeg) return -1;
+  return seg->twin->out_index;
+}
+
+int FirstSegNumber(const Subsector *subsector) {
+  return subsector->seg_list ? subsector->seg_list->out_index : 0;
+}
+
+namespace {
+
+int CompareSegIndices(Seg *const &a, Seg *const &b) {
+  if (a->out_index < 0) FailInternal("Seg %p never reached a subsector !", static_cast<void *>(a));
+  if (b->out_index < 0) FailInternal("Seg %p never reached a subsector !", static_cast<void *>(b));
+  return a->out_index - b->out_index;
+}
+
+void CheckChildren(const Node *node) {
+  if (!node->right.child_node && !node->right.child_subsector)
+    FailInternal("Bad right child in node %d", node->out_index);
+  if (!node->left.child_node && !node->left.child_subsector)
+    FailInternal("Bad left child in node %d", node->out_index);
+}
+
+}  // namespace
+
+void SortSegsByIndex() { MergeSort(CurrentLevel().segs.items(), CompareSegIndices); }
+
+std::vector<Node *> NumberNodes(Node *root) {
+  Level &level = CurrentLevel();
+  level.next_node_index = 0;
+  std::vector<Node *> order;
+  order.reserve(static_cast<size_t>(level.nodes.count()));
+
+  // A node waits on the stack until both its subtrees are numbered.
+  struct Pending {
+    Node *node;
+    int subtrees_queued;
+  };
+  std::vector<Pending> stack;
+  if (root) stack.push_back({root, 0});
+  while (!stack.empty()) {
+    Pending &top = stack.back();
+    Node *node = top.node;
+    if (top.subtrees_queued == 0) {
+      top.subtrees_queued = 1;
+      if (node->right.child_node) stack.push_back({node->right.child_node, 0});
+      continue;
+    }
+    if (top.subtrees_queued == 1) {
+      top.subtrees_queued = 2;
+      if (node->left.child_node) stack.push_back({node->left.child_node, 0});
+      continue;
+    }
+    stack.pop_back();
+    node->out_index = level.next_node_index++;
+    CheckChildren(node);
+    order.push_back(node);
+  }
+  return order;
+}
+
+StoredPartition PartitionOf(const Node *node) {
+  int dx = node->long_partition ? node->dx / 2 : node->dx;
+  int dy = node->long_partition ? node->dy / 2 : node->dy;
+  return StoredPartition{node->x, node->y, dx, dy};
+}
+
+namespace {
+
+uint32_t WideChildNumber(const NodeChild &child) {
+  if (child.child_node) return static_cast<uint32_t>(child.child_node->out_index);
+  return static_cast<uint32_t>(child.child_subsector->out_index) | WideChildIsSubsector;
+}
+
+}  // namespace
+
+Record<32> WideNodeRecord(const Node *node) {
+  StoredPartition line = PartitionOf(node);
+  Record<32> record;
+  record.Put16(line.x).Put16(line.y).Put16(line.dx).Put16(line.dy);
+  PutBounds(record, node->right.bounds);
+  PutBounds(record, node->left.bounds);
+  record.Put32(WideChildNumber(node->right)).Put32(WideChildNumber(node->left));
+  return record;
+}

@@ -1,0 +1,91 @@
+// Field values and record packing shared by the node lump writers, in the
+// classic forms and the extended ones.
+#ifndef TARVIK_BSP_NODE_FIELDS_H
+#define TARVIK_BSP_NODE_FIELDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bsp/records.h"
+
+struct Lump;
+
+// One packed little-endian record, appended to its lump when complete.
+template <size_t Size>
+class Record {
+ public:
+  Record &Put8(int value) {
+    bytes_[used_++] = static_cast<uint8_t>(value & 0xFF);
+    return *this;
+  }
+  Record &Put16(int value) {
+    bytes_[used_++] = static_cast<uint8_t>(value & 0xFF);
+    bytes_[used_++] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    return *this;
+  }
+  Record &Put32(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes_[used_++] = static_cast<uint8_t>((value >> shift) & 0xFF);
+    return *this;
+  }
+  void AppendTo(Lump *lump) const;
+  // Byte by byte: a range insert into a fresh vector draws a false
+  // overflow warning from GCC 12.
+  void AppendTo(std::vector<uint8_t> &bytes) const {
+    for (uint8_t byte : bytes_) bytes.push_back(byte);
+  }
+
+ private:
+  uint8_t bytes_[Size] = {};
+  size_t used_ = 0;
+};
+
+void AppendRecordBytes(Lump *lump, const uint8_t *bytes, size_t count);
+
+template <size_t Size>
+void Record<Size>::AppendTo(Lump *lump) const {
+  AppendRecordBytes(lump, bytes_, Size);
+}
+
+// Lump coordinates are truncated toward zero; only the low bits are kept.
+int Truncated(double value);
+
+// 16.16 fixed point, truncated toward zero.
+uint32_t FixedPoint(double value);
+
+// Output number of the seg's partner, or -1: no twin, or one that rounding
+// took out of every subsector.
+int PartnerNumber(const Seg *seg);
+
+// A subsector always holds a seg once the tree is finished; an empty one
+// (a level without walls) points at no seg rather than at garbage.
+int FirstSegNumber(const Subsector *subsector);
+
+// Puts the level's segs in output order; an unnumbered seg is fatal.
+void SortSegsByIndex();
+
+// Numbers the nodes after their subtrees, right subtree first, and returns
+// them in that order (the root last). Works without recursion, so a tree
+// of any depth fits a thread's stack.
+std::vector<Node *> NumberNodes(Node *root);
+
+// The partition as stored: a very long line at half length so that it
+// fits 16 bits.
+struct StoredPartition {
+  int x, y, dx, dy;
+};
+StoredPartition PartitionOf(const Node *node);
+
+// Puts top, bottom, left, right of a child's box.
+template <typename R>
+void PutBounds(R &record, const BBox &box) {
+  record.Put16(box.max_y).Put16(box.min_y).Put16(box.min_x).Put16(box.max_x);
+}
+
+// A node with 32-bit children, bit 31 marking a subsector: the node record
+// of XNOD and of GL version 5.
+constexpr uint32_t WideChildIsSubsector = 0x80000000u;
+Record<32> WideNodeRecord(const Node *node);
+
+#endif

@@ -1,0 +1,19 @@
+// The extended normal nodes: "XNOD" (or zlib-compressed "ZNOD") in NODES,
+// with SEGS and SSECTORS left empty. Every number is 32 bits wide, so any
+// count fits, and split vertices keep 16.16 precision.
+#ifndef TARVIK_BSP_XNOD_WRITER_H
+#define TARVIK_BSP_XNOD_WRITER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "bsp/records.h"
+
+// The NODES body behind the magic: the normal vertices numbered from
+// map_vertices on, the subsectors' seg counts, the segs and the nodes.
+std::vector<uint8_t> XnodBody(const std::vector<Node *> &order, int map_vertices);
+
+// Writes SEGS and SSECTORS empty and NODES as XNOD, or ZNOD when compress.
+void PutXnodLumps(const std::vector<Node *> &order, int map_vertices, bool compress);
+
+#endif
