@@ -120,8 +120,7 @@ bool TextmapParser::Parse(std::string *error) {
 // A global assignment or a block.
 bool TextmapParser::Statement(const Token &name) {
   if (name.kind != TokenKind::Identifier)
-    return Fail(name.line, "expected a key or a block name, found '" +
-                               Shown(name.text) + "'");
+    return Fail(name.line, "expected a key or a block name, found '" + Shown(name.text) + "'");
   Token next = lexer_.Next();
   if (next.kind == TokenKind::Error) return LexerFailed(next);
   if (next.kind == TokenKind::OpenBrace) return Block(name);
