@@ -11,12 +11,12 @@ seconds=${1:-75}
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -DTARVIK_FUZZ=ON -DTARVIK_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" -j2 --target fuzz_wad fuzz_level
+cmake --build "$build" -j2 --target fuzz_wad fuzz_level fuzz_textmap
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$src/fuzz/make_seeds.sh" "$build" "$work/seeds"
-mkdir -p "$work/wad" "$work/level" "$build/fuzz-artifacts"
+mkdir -p "$work/wad" "$work/level" "$work/textmap" "$build/fuzz-artifacts"
 
 # libFuzzer adds what it finds to the first folder; the others are read only.
 run() {
@@ -28,4 +28,5 @@ run() {
 }
 run fuzz_wad -max_len=65536 "$work/wad" "$work/seeds/wad" "$src/tests/regression"
 run fuzz_level -max_len=600 "$work/level" "$work/seeds/level"
+run fuzz_textmap -max_len=4096 -dict="$src/fuzz/textmap.dict" "$work/textmap" "$src/fuzz/textmap_seeds"
 echo "== no findings"
