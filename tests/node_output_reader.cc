@@ -197,6 +197,9 @@ const char *NodeFormatName(NodeFormat format) {
     case NodeFormat::kGlV1: return "GL v1";
     case NodeFormat::kGlV2: return "GL v2";
     case NodeFormat::kGlV5: return "GL v5";
+    case NodeFormat::kXgln: return "XGLN";
+    case NodeFormat::kXgl2: return "XGL2";
+    case NodeFormat::kXgl3: return "XGL3";
   }
   return "?";
 }
@@ -270,8 +273,8 @@ std::vector<std::string> CheckNodeReferences(const NodeModel &model, const Lined
   auto fault = [&](const std::string &what) {
     if (faults.size() < 20) faults.push_back(what);
   };
-  bool gl = model.format == NodeFormat::kGlV1 || model.format == NodeFormat::kGlV2 ||
-            model.format == NodeFormat::kGlV5;
+  bool gl = model.format != NodeFormat::kClassic && model.format != NodeFormat::kXnod &&
+            model.format != NodeFormat::kZnod;
   auto vertex_ok = [&](VertexRef ref) {
     return ref.index < (ref.added ? model.added_vertices.size() : model.map_vertices.size());
   };
@@ -339,4 +342,96 @@ std::vector<std::string> CheckNodeReferences(const NodeModel &model, const Lined
       fault("node " + std::to_string(n) + " is a child " + std::to_string(node_uses[n]) +
             " times");
   return faults;
+}
+
+namespace {
+
+// Reads the ZNODES body; `wide_lines` for XGL2/XGL3, `fixed_lines` for XGL3.
+bool DecodeZnodesBody(const LumpData &body, bool wide_lines, bool fixed_lines, NodeModel &model,
+                      std::string &error) {
+  Cursor in(body);
+  uint32_t original = in.U32();
+  if (original != model.map_vertices.size()) {
+    error = "orgVerts is " + std::to_string(original) + " but the map has " +
+            std::to_string(model.map_vertices.size()) + " vertices";
+    return false;
+  }
+  uint32_t added = in.U32();
+  if (in.Holds(added, 8))
+    for (uint32_t i = 0; i < added; i++) model.added_vertices.push_back(FixedVertex(in));
+  uint32_t subsectors = in.U32(), first = 0;
+  if (in.Holds(subsectors, 4))
+    for (uint32_t i = 0; i < subsectors; i++) {
+      uint32_t count = in.U32();
+      model.subsectors.push_back({count, first});
+      first += count;
+    }
+  uint32_t segs = in.U32();
+  if (segs != first) {
+    error = std::to_string(segs) + " segs, but the subsectors hold " + std::to_string(first);
+    return false;
+  }
+  auto vertex = [&](uint32_t n) {
+    return n < original ? VertexRef{false, n} : VertexRef{true, n - original};
+  };
+  if (in.Holds(segs, wide_lines ? 13 : 11))
+    for (uint32_t i = 0; i < segs; i++) {
+      NodeSeg seg;
+      seg.start = vertex(in.U32());
+      seg.partner = OrNone(in.U32(), 0xFFFFFFFF);
+      seg.linedef = wide_lines ? OrNone(in.U32(), 0xFFFFFFFF) : OrNone(in.U16(), 0xFFFF);
+      seg.side = static_cast<int>(in.U8());
+      model.segs.push_back(seg);
+    }
+  for (const NodeSubsector &sub : model.subsectors)
+    for (uint32_t i = 0; i < sub.count && sub.first + i < model.segs.size(); i++) {
+      uint32_t next = i + 1 < sub.count ? sub.first + i + 1 : sub.first;
+      if (next < model.segs.size()) model.segs[sub.first + i].end = model.segs[next].start;
+    }
+  uint32_t nodes = in.U32();
+  if (in.Holds(nodes, fixed_lines ? 40 : 32))
+    for (uint32_t i = 0; i < nodes; i++) {
+      if (!fixed_lines) {
+        model.nodes.push_back(ReadNode(in, true));
+        continue;
+      }
+      NodeRecord node;
+      int *line[] = {&node.x, &node.y, &node.dx, &node.dy};
+      for (int *value : line) *value = static_cast<int>(in.S32() / 65536.0);
+      for (auto &box : node.bbox)
+        for (int &edge : box) edge = in.S16();
+      for (NodeChild &child : node.child) child = Child(in.U32(), true);
+      model.nodes.push_back(node);
+    }
+  if (in.Failed() || in.Left() != 0) {
+    error = in.Failed() ? "ZNODES ends early" : std::to_string(in.Left()) + " bytes follow ZNODES";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeZnodes(const std::vector<NodeVertex> &map_vertices, const LumpData &znodes,
+                  NodeModel &model, std::string &error) {
+  model = NodeModel();
+  model.map_vertices = map_vertices;
+  if (znodes.size() < 4) {
+    error = "ZNODES holds no magic";
+    return false;
+  }
+  std::string magic(znodes.begin(), znodes.begin() + 4);
+  bool compressed = magic[0] == 'Z';
+  std::string form = magic.substr(1);
+  if ((magic[0] != 'X' && !compressed) || (form != "GLN" && form != "GL2" && form != "GL3")) {
+    error = "ZNODES starts with " + magic;
+    return false;
+  }
+  model.format = form == "GLN" ? NodeFormat::kXgln : form == "GL2" ? NodeFormat::kXgl2 : NodeFormat::kXgl3;
+  if (compressed) {
+    if (!Inflate(znodes.data() + 4, znodes.size() - 4, model.extended_body, error)) return false;
+  } else {
+    model.extended_body.assign(znodes.begin() + 4, znodes.end());
+  }
+  return DecodeZnodesBody(model.extended_body, form != "GLN", form == "GL3", model, error);
 }

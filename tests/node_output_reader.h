@@ -13,7 +13,7 @@
 
 using LumpData = std::vector<uint8_t>;
 
-enum class NodeFormat { kClassic, kXnod, kZnod, kGlV1, kGlV2, kGlV5 };
+enum class NodeFormat { kClassic, kXnod, kZnod, kGlV1, kGlV2, kGlV5, kXgln, kXgl2, kXgl3 };
 const char *NodeFormatName(NodeFormat format);
 
 constexpr uint32_t kNoRecord = 0xFFFFFFFF;
@@ -76,6 +76,13 @@ bool DecodeNormalNodes(const LumpData &vertexes, const LumpData &segs, const Lum
 bool DecodeGlNodes(const LumpData &vertexes, const LumpData &gl_vert, const LumpData &gl_segs,
                    const LumpData &gl_ssect, const LumpData &gl_nodes, NodeModel &model,
                    std::string &error);
+
+// GL nodes of a text map's ZNODES lump ("XGLN", "XGL2", "XGL3", or the
+// compressed "Z..." forms), against the map's own vertices. A seg's end is
+// the start of the next seg of its subsector (the last wraps round).
+// XGL3 partitions are given in whole units, truncated toward zero.
+bool DecodeZnodes(const std::vector<NodeVertex> &map_vertices, const LumpData &znodes,
+                  NodeModel &model, std::string &error);
 
 // Which sides each linedef of the map has (right, left).
 using LinedefSides = std::vector<std::array<bool, 2>>;

@@ -21,7 +21,8 @@ TextLevel Expected(const BinaryLevel &level) {
   out.hexen_style = level.hexen;
   for (const BinaryVertex &v : level.vertices) out.vertices.push_back({double(v.x), double(v.y)});
   for (const BinaryLinedef &l : level.linedefs)
-    out.linedefs.push_back({l.v1, l.v2, l.front, l.back, l.special, level.hexen ? l.args[0] : 0});
+    out.linedefs.push_back({l.v1, l.v2, l.front, l.back, l.special, level.hexen ? l.args[0] : 0,
+                            level.hexen ? 0 : l.tag});
   for (const BinarySidedef &s : level.sidedefs) out.sidedefs.push_back({s.sector});
   out.sector_count = static_cast<int>(level.sectors.size());
   for (const BinaryThing &t : level.things)

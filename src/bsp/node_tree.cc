@@ -1,6 +1,7 @@
 #include "bsp/node_tree.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,15 @@ void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
   *link = nullptr;
 }
 
+bool IsWhole(double value) { return std::trunc(value) == value; }
+
+bool OnFractionalLine(const Seg *partition) {
+  const Linedef *line = partition->origin_linedef ? partition->origin_linedef : partition->linedef;
+  if (!line) return false;
+  return !IsWhole(line->start_vertex->x) || !IsWhole(line->start_vertex->y) ||
+         !IsWhole(line->end_vertex->x) || !IsWhole(line->end_vertex->y);
+}
+
 }  // namespace
 
 void SetNodeLine(Node *node, const Seg *partition) {
@@ -81,6 +91,7 @@ void SetNodeLine(Node *node, const Seg *partition) {
   node->line_y = partition->start_y;
   node->line_dx = partition->delta_x;
   node->line_dy = partition->delta_y;
+  node->on_fractional_line = OnFractionalLine(partition);
 
   if (partition->p_length < LONG_PARTITION_LENGTH) return;
 

@@ -94,9 +94,12 @@ struct Node {
   NodeChild left;
   int out_index;
   int long_partition;
-  // The partition exactly, for the forms that keep fractions.
+  // The partition exactly, for the forms that keep fractions, and whether
+  // the map line it lies on has an end off whole numbers (only text maps
+  // have such vertices).
   double line_x = 0, line_y = 0;
   double line_dx = 0, line_dy = 0;
+  bool on_fractional_line = false;
 };
 
 #endif

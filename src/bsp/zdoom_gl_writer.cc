@@ -15,13 +15,6 @@ void PutU32(std::vector<uint8_t> &bytes, uint32_t value) {
   record.AppendTo(bytes);
 }
 
-bool IsWhole(double value) { return std::trunc(value) == value; }
-
-bool OnWholeNumbers(const Node *node) {
-  return IsWhole(node->line_x) && IsWhole(node->line_y) && IsWhole(node->line_dx) &&
-         IsWhole(node->line_dy);
-}
-
 uint32_t VertexNumber(const Vertex *vertex, int map_vertices) {
   if (!IsGLVertex(*vertex)) {
     if (vertex->index >= map_vertices)
@@ -105,7 +98,7 @@ void PutFixedNode(std::vector<uint8_t> &bytes, const Node *node) {
 
 ZdoomGLForm ChooseZdoomGLForm(const std::vector<Node *> &order, int linedef_count) {
   for (const Node *node : order)
-    if (!OnWholeNumbers(node)) return ZdoomGLForm::Xgl3;
+    if (node->on_fractional_line) return ZdoomGLForm::Xgl3;
   return linedef_count < 0xFFFF ? ZdoomGLForm::Xgln : ZdoomGLForm::Xgl2;
 }
 

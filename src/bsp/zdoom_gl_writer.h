@@ -13,7 +13,8 @@
 
 enum class ZdoomGLForm { Xgln, Xgl2, Xgl3 };
 
-// XGL3 when a partition does not lie on whole numbers, else XGLN while
+// XGL3 when a partition lies on a map line with an end off whole numbers
+// (the 16-bit forms would move it), else XGLN while
 // linedef numbers leave 0xFFFF free for minisegs, else XGL2.
 ZdoomGLForm ChooseZdoomGLForm(const std::vector<Node *> &order, int linedef_count);
 

@@ -94,6 +94,7 @@ TEST_F(ZdoomGLWriterTest, FormsFollowFractionsAndLinedefCount) {
   EXPECT_EQ(ChooseZdoomGLForm(order, 65534), ZdoomGLForm::Xgln);
   EXPECT_EQ(ChooseZdoomGLForm(order, 65535), ZdoomGLForm::Xgl2);
   order.front()->line_x = 0.5;
+  order.front()->on_fractional_line = true;
   EXPECT_EQ(ChooseZdoomGLForm(order, 3), ZdoomGLForm::Xgl3);
 
   // XGL2 widens the linedef to 32 bits; XGL3 also stores the partition in

@@ -120,6 +120,12 @@ int BuildLevel() {
   DisplayBarValue(1, 0);
   level_progress = 0;
 
+  if (Settings().write_gwa && LevelIsText()) {
+    ShowMessage("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
+                GetLevelName().c_str());
+    return BuildSucceeded;
+  }
+
   LevelRelease release;
   ReadLevel();
   SetupBlockGrid();

@@ -25,6 +25,7 @@ struct Level {
   int make_normal_nodes = 0;
   int make_gl_nodes = 0;
   int is_hexen = 0;
+  int is_text = 0;  // a UDMF level: GL nodes only, into ZNODES
   int has_normal_nodes = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "bsp/node_forms.h"
 #include "bsp/node_writers.h"
 #include "bsp/xnod_writer.h"
+#include "bsp/zdoom_gl_writer.h"
 #include "bsp/tree_finishing.h"
 #include "bsp/vertex_tips.h"
 #include "engine/report.h"
@@ -17,6 +18,7 @@
 #include "level/map_writers.h"
 #include "level/polyobj.h"
 #include "level/pruning.h"
+#include "level/text_level.h"
 #include "reject/reject.h"
 #include "wad/level_lumps.h"
 #include "wad/progress_display.h"
@@ -141,6 +143,30 @@ void WriteNormalLumps(const std::vector<Node *> &order) {
   PutNodes("NODES", false, order);
 }
 
+// A UDMF level: GL nodes only, built on the text's own numbering.
+void ReadUdmfLevel(Level &level) {
+  level.has_normal_nodes = 0;
+  level.make_normal_nodes = 0;
+  level.make_gl_nodes = 1;
+  ShowHeading(level);
+  ReadTextLevel();
+  ShowMessage("Loaded %d vertices, %d sectors, %d sides, %d lines\n", level.vertices.count(),
+              level.sectors.count(), level.sidedefs.count(), level.linedefs.count());
+  level.map_vertex_count = level.normal_vertex_count;
+  BuildVertexTips();
+}
+
+// ZNODES, which the text-map engines read their GL nodes from; they build
+// their own BLOCKMAP and REJECT.
+void WriteUdmfLevel(Node *root) {
+  const Level &level = CurrentLevel();
+  std::vector<Node *> order = NumberNodes(root);
+  std::vector<uint8_t> lump = ZdoomGLLump(order, level.map_vertex_count, level.linedefs.count(),
+                                          Settings().compress_nodes != 0);
+  ShowMessage("ZNODES holds %.4s GL nodes\n", reinterpret_cast<const char *>(lump.data()));
+  AddToLump(NewLevelLump("ZNODES"), lump.data(), lump.size());
+}
+
 }  // namespace
 
 bool NormalNodesPresent() {
@@ -151,6 +177,11 @@ bool NormalNodesPresent() {
 void ReadLevel() {
   const BuildInfo &info = Settings();
   Level &level = CurrentLevel();
+  level.is_text = LevelIsText() ? 1 : 0;
+  if (level.is_text) {
+    ReadUdmfLevel(level);
+    return;
+  }
 
   level.has_normal_nodes = NormalNodesPresent();
   level.make_normal_nodes =
@@ -187,6 +218,10 @@ void ReadLevel() {
 void WriteLevel(Node *root) {
   const BuildInfo &info = Settings();
   const Level &level = CurrentLevel();
+  if (level.is_text) {
+    WriteUdmfLevel(root);
+    return;
+  }
 
   // With V1 GL vertices both node sets show the snapped tree; it is snapped
   // once, before anything is written.

@@ -247,7 +247,7 @@ bool TextmapParser::ApplyLinedefKey(OpenBlock &block, const Token &key, const To
       {"v1", kV1, &TextLinedef::v1},           {"v2", kV2, &TextLinedef::v2},
       {"sidefront", kFront, &TextLinedef::side_front},
       {"sideback", 0, &TextLinedef::side_back}, {"special", 0, &TextLinedef::special},
-      {"arg0", 0, &TextLinedef::arg0}};
+      {"arg0", 0, &TextLinedef::arg0},         {"id", 0, &TextLinedef::id}};
   for (const Field &field : kFields) {
     if (!SameIdentifier(key.text, field.name)) continue;
     block.given |= field.bit;

@@ -23,6 +23,7 @@ struct TextLinedef {
   int side_back = -1;   // -1: one-sided
   int special = 0;
   int arg0 = 0;
+  int id = 0;  // the line's tag in the Doom namespace
   bool operator==(const TextLinedef &) const = default;
 };
 

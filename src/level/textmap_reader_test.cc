@@ -89,7 +89,7 @@ TEST(TextmapReader, ReadsValidOddTextsAlike) {
            "Zoo_Keeper { sidefront = 7; } user_z = garbage_keyword;"},
       {"unknown keys inside known blocks",
        RoomWith("linedef { v1 = 0;",
-                "linedef { twosided = true; user_note = \"v1 = 5\"; id = -1; alpha = 0.5; "
+                "linedef { twosided = true; user_note = \"v1 = 5\"; arg2 = -1; alpha = 0.5; "
                 "blocking = 0xFFFFFFFF; v1 = 0;")},
   };
   for (const auto &c : cases) {

@@ -65,6 +65,8 @@ bool AdvanceLevel() {
 
 const std::string &GetLevelName() { return RequireLevel("GetLevelName").name; }
 
+bool LevelIsText() { return (RequireLevel("LevelIsText").flags & IsTextLevel) != 0; }
+
 Lump *LookupLevelLump(const char *name) {
   for (auto &lump : RequireLevel("LookupLevelLump").level_lumps)
     if (lump.name == name) return &lump;

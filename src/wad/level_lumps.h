@@ -11,6 +11,8 @@ int LevelCount();
 // Makes the next level current; false (and no current level) at the end.
 bool AdvanceLevel();
 const std::string &GetLevelName();
+// True when the current level is a UDMF level (a TEXTMAP and its lumps).
+bool LevelIsText();
 Lump *LookupLevelLump(const char *name);  // none when the level lacks it
 bool LumpIsBlank(const Lump *lump);
 Lump *NewLevelLump(const char *name);  // emptied existing lump, or a new one

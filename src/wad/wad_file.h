@@ -14,6 +14,7 @@ enum LumpFlag : int32_t {
   IsGLMarker = 0x2,
   CopyFromInput = 0x4,
   SkipOnWrite = 0x8,
+  IsTextLevel = 0x10,  // a UDMF level: TEXTMAP and its lumps, in file order, up to ENDMAP
   LoadOnRead = 0x100,
 };
 
@@ -55,6 +56,7 @@ struct WadFile {
   LumpList directory;
   Lump *current_level = nullptr;
   std::vector<std::string> level_names;
+  std::vector<std::string> text_level_names;  // the level names that open a TEXTMAP
   FileHandle input_file;
   int64_t input_size = 0;
 };

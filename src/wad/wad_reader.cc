@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "engine/report.h"
 #include "engine/text.h"
@@ -67,6 +68,7 @@ bool ParseWadHeader(const char *path) {
   wad.directory.clear();
   wad.current_level = nullptr;
   wad.level_names.clear();
+  wad.text_level_names.clear();
   return true;
 }
 
@@ -119,13 +121,15 @@ void CollectLevelNames(const LumpList &entries) {
       matched++;
       ++next;
     }
-    if (matched < 4) continue;
+    const bool text = matched == 0 && next != entries.end() && next->name == "TEXTMAP";
+    if (matched < 4 && !text) continue;
     if (it->name.size() > 5) {
       ShowWarning("Bad level name `%s' in wad (too long)\n", it->name.c_str());
     } else if (IsLevelName(it->name)) {
       ShowWarning("Level name `%s' found twice in wad\n", it->name.c_str());
     } else {
       wad.level_names.push_back(it->name);
+      if (text) wad.text_level_names.push_back(it->name);
     }
   }
 }
@@ -137,6 +141,37 @@ bool IsOldGLEntry(const std::string &name) {
   if (IsGLLumpName(name)) return true;
   std::string level = name.substr(3);
   return level.size() <= 5 && IsLevelName(level);
+}
+
+bool IsTextLevelName(const std::string &name) {
+  for (const auto &level : TheWad().text_level_names)
+    if (level == name) return true;
+  return false;
+}
+
+// Lumps the build makes anew for a text level, so old ones are dropped.
+bool IsRebuiltTextLump(const std::string &name) {
+  return name == "ZNODES" || name == "BLOCKMAP" || name == "REJECT";
+}
+
+// Moves a text level's lumps, from TEXTMAP up to and including ENDMAP, into
+// the level in their file order; lumps the build replaces are dropped.
+void PlaceTextLevelLumps(LumpList &pending, Lump *level) {
+  WadFile &wad = TheWad();
+  for (;;) {
+    if (pending.empty()) FailFatal("UDMF level %s has no ENDMAP", level->name.c_str());
+    Lump &entry = pending.front();
+    if (IsRebuiltTextLump(entry.name)) {
+      pending.pop_front();
+      wad.num_entries--;
+      continue;
+    }
+    entry.flags |= LoadOnRead;
+    if (Settings().write_gwa) entry.flags |= SkipOnWrite;
+    const bool last = entry.name == "ENDMAP";
+    level->level_lumps.splice(level->level_lumps.end(), pending, pending.begin());
+    if (last) return;
+  }
 }
 
 Lump *FindInList(LumpList &list, const std::string &name) {
@@ -161,8 +196,15 @@ void PlaceDirEntry(LumpList &pending) {
 
   if (IsLevelName(entry.name)) {
     entry.flags |= keep_flag | IsLevelMarker;
+    const bool text = IsTextLevelName(entry.name) && pending.size() > 1 &&
+                      std::next(pending.begin())->name == "TEXTMAP";
     wad.directory.splice(wad.directory.end(), pending, pending.begin());
     wad.current_level = &wad.directory.back();
+    if (text) {
+      wad.current_level->flags |= IsTextLevel;
+      PlaceTextLevelLumps(pending, wad.current_level);
+      wad.current_level = nullptr;
+    }
     return;
   }
   if (wad.current_level && IsLevelLumpName(entry.name)) {
@@ -307,6 +349,7 @@ void ReleaseWads() {
   wad.directory.clear();
   wad.current_level = nullptr;
   wad.level_names = std::vector<std::string>();
+  wad.text_level_names = std::vector<std::string>();
   wad.num_entries = 0;
   wad.dir_start = 0;
   wad.input_size = 0;

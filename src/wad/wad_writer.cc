@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "engine/report.h"
 #include "wad/progress_display.h"
@@ -113,10 +114,26 @@ void ForEachOutputEntry(const std::function<void(Lump &)> &visit) {
   }
 }
 
+// A text level keeps its lumps in their order; its new ZNODES goes right
+// after TEXTMAP, where engines look for it first.
+void PlaceZnodes(LumpList &list) {
+  auto znodes = list.begin();
+  while (znodes != list.end() && znodes->name != "ZNODES") ++znodes;
+  if (znodes == list.end()) return;
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->name != "TEXTMAP") continue;
+    list.splice(std::next(it), list, znodes);
+    return;
+  }
+}
+
 void PlanOutputLayout() {
   WadFile &wad = TheWad();
   for (auto &entry : wad.directory) {
-    if (entry.flags & IsLevelMarker) SortByNames(entry.level_lumps, LevelLumpNames);
+    if (entry.flags & IsTextLevel)
+      PlaceZnodes(entry.level_lumps);
+    else if (entry.flags & IsLevelMarker)
+      SortByNames(entry.level_lumps, LevelLumpNames);
     if (entry.flags & IsGLMarker) SortByNames(entry.gl_lumps, GLLumpNames);
   }
   int64_t offset = 12;

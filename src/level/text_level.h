@@ -1,0 +1,17 @@
+// A UDMF level's records, read from its TEXTMAP with the text's own
+// numbering: nothing is pruned or merged, so every number the nodes name is
+// the number the text gives.
+#ifndef TARVIK_LEVEL_TEXT_LEVEL_H
+#define TARVIK_LEVEL_TEXT_LEVEL_H
+
+struct TextLevel;
+
+// Reads the current level's TEXTMAP into the level arrays; a broken text
+// ends the run with "TEXTMAP of <level>, line <n>: <what is wrong>".
+void ReadTextLevel();
+
+// Fills the level arrays from a read text (vertices, sectors, sidedefs,
+// linedefs) and claims the sectors of polyobject spawn spots.
+void LoadTextRecords(const TextLevel &text);
+
+#endif
