@@ -1,0 +1,110 @@
+#include "engine/exact_atan2.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/atan_table.h"
+#include "engine/double_double.h"
+#include "engine/fixed_point_atan2.h"
+
+using namespace double_double;
+
+namespace {
+
+constexpr DoubleDouble kPi = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53};
+constexpr DoubleDouble kHalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+constexpr double kRoundedPi = 0x1.921fb54442d18p+1;
+constexpr double kRoundedHalfPi = 0x1.921fb54442d18p+0;
+constexpr double kRoundedQuarterPi = 0x1.921fb54442d18p-1;
+constexpr double kRoundedThreeQuarterPi = 0x1.2d97c7f3321d2p+1;
+
+// 1/3 and 1/5 as double-doubles; the later series coefficients 1/(2j+1)
+// matter little enough to be plain doubles.
+constexpr DoubleDouble kThird = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
+constexpr DoubleDouble kFifth = {0x1.999999999999ap-3, -0x1.999999999999ap-57};
+
+// The double-double result is trusted to this fraction of itself, far more
+// than the few units of 2^-106 its steps can lose.
+constexpr double kTrust = 0x1p-90;
+
+// atan(u) for |u| <= 1/512 + a little: u − u³/3 + u⁵/5 − ..., to u¹⁵, whose
+// next term is below 2^-120 of u.
+DoubleDouble AtanSmall(DoubleDouble u) {
+  DoubleDouble z = Mul(u, u);
+  double tail = 1.0 / 15;
+  for (int j = 6; j >= 3; j--) tail = 1.0 / (2 * j + 1) - z.hi * tail;
+  DoubleDouble p = Sub(kFifth, Mul(z, tail));
+  p = Sub(kThird, Mul(z, p));
+  return Sub(u, Mul(Mul(u, z), p));
+}
+
+// atan(n / d) for 0 <= n <= d, both scaled so that the steps below neither
+// overflow nor lose bits to underflow.
+DoubleDouble AtanOfRatio(double n, double d) {
+  // t = n / d: the rounded quotient and its exact remainder.
+  double q = n / d;
+  DoubleDouble qd = TwoProd(q, d);
+  double t_lo = ((n - qd.hi) - qd.lo) / d;
+  // atan(t) = atan(c) + atan((t − c) / (1 + t c)) with c = k / 256 nearest t.
+  int k = static_cast<int>(q * kAtanSteps + 0.5);
+  double c = static_cast<double>(k) / kAtanSteps;
+  DoubleDouble num = TwoSum(q - c, t_lo);
+  DoubleDouble den = Add({1, 0}, Add(TwoProd(q, c), {t_lo * c, 0}));
+  return Add(kAtanOfSteps[k], AtanSmall(Div(num, den)));
+}
+
+double Step(double v, int64_t by) {
+  return std::bit_cast<double>(std::bit_cast<int64_t>(v) + by);
+}
+
+// Whether hi + lo (hi = hi + lo rounded, hi > 0) lies so near a midpoint
+// between hi and a neighbour that the error of the double-double could put
+// the true value on the other side.
+bool NearMidpoint(double hi, double lo) {
+  double gap = lo >= 0 ? (Step(hi, 1) - hi) * 0.5 - lo : (hi - Step(hi, -1)) * 0.5 + lo;
+  return gap <= hi * kTrust;
+}
+
+// Finite, nonzero y and x.
+double Atan2OfFinite(double y, double x) {
+  double ay = std::fabs(y);
+  double ax = std::fabs(x);
+  bool steep = ay > ax;
+  double n = steep ? ax : ay;
+  double d = steep ? ay : ax;
+  if (!(d <= 0x1p500 && n >= 0x1p-400)) {
+    // Bring d into [1, 2): exact, unless n falls too low to be kept.
+    int exponent;
+    std::frexp(d, &exponent);
+    d = std::ldexp(d, 1 - exponent);
+    n = std::ldexp(n, 1 - exponent);
+    if (n < 0x1p-900) {
+      // An angle within 2^-900 of an axis: the candidate is that axis, or
+      // the slope itself.
+      double axis = steep ? kRoundedHalfPi : (x < 0 ? kRoundedPi : ay / ax);
+      return FixedPointAtan2(y, x, std::copysign(axis, y));
+    }
+  }
+  DoubleDouble angle = AtanOfRatio(n, d);
+  if (steep) angle = Sub(kHalfPi, angle);
+  if (x < 0) angle = Sub(kPi, angle);
+  DoubleDouble rounded = QuickTwoSum(angle.hi, angle.lo);
+  if (NearMidpoint(rounded.hi, rounded.lo))
+    return FixedPointAtan2(y, x, std::copysign(rounded.hi, y));
+  return std::copysign(rounded.hi, y);
+}
+
+}  // namespace
+
+double ExactAtan2(double y, double x) {
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isinf(y)) {
+    if (std::isinf(x)) return std::copysign(x > 0 ? kRoundedQuarterPi : kRoundedThreeQuarterPi, y);
+    return std::copysign(kRoundedHalfPi, y);
+  }
+  if (std::isinf(x)) return std::copysign(x > 0 ? 0.0 : kRoundedPi, y);
+  if (y == 0) return std::signbit(x) ? std::copysign(kRoundedPi, y) : y;
+  if (x == 0) return std::copysign(kRoundedHalfPi, y);
+  return Atan2OfFinite(y, x);
+}
