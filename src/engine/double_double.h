@@ -63,18 +63,6 @@ inline DoubleDouble Mul(DoubleDouble a, double b) {
   return QuickTwoSum(p.hi, p.lo + a.lo * b);
 }
 
-// Long division: three quotient digits, each from the remainder left by the
-// ones before.
-inline DoubleDouble Div(DoubleDouble a, DoubleDouble b) {
-  double q1 = a.hi / b.hi;
-  DoubleDouble r = Sub(a, Mul(b, q1));
-  double q2 = r.hi / b.hi;
-  r = Sub(r, Mul(b, q2));
-  double q3 = r.hi / b.hi;
-  DoubleDouble q = QuickTwoSum(q1, q2);
-  return Add(q, {q3, 0});
-}
-
 }  // namespace double_double
 
 #endif

@@ -23,35 +23,45 @@ constexpr double kRoundedThreeQuarterPi = 0x1.2d97c7f3321d2p+1;
 // matter little enough to be plain doubles.
 constexpr DoubleDouble kThird = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
 constexpr DoubleDouble kFifth = {0x1.999999999999ap-3, -0x1.999999999999ap-57};
+constexpr double kSeventh = 1.0 / 7, kNinth = 1.0 / 9, kEleventh = 1.0 / 11, kThirteenth = 1.0 / 13;
 
-// The double-double result is trusted to this fraction of itself, far more
-// than the few units of 2^-106 its steps can lose.
-constexpr double kTrust = 0x1p-90;
-
-// atan(u) for |u| <= 1/512 + a little: u − u³/3 + u⁵/5 − ..., to u¹⁵, whose
-// next term is below 2^-120 of u.
+// atan(u) for |u| <= 1/512 + a little: u − u³/3 + u⁵/5 − ... to u¹³, whose
+// next term is below 2^-125 of u. The higher terms are so small beside u
+// that they need only the precision of a double.
 DoubleDouble AtanSmall(DoubleDouble u) {
   DoubleDouble z = Mul(u, u);
-  double tail = 1.0 / 15;
-  for (int j = 6; j >= 3; j--) tail = 1.0 / (2 * j + 1) - z.hi * tail;
+  double tail = kSeventh - z.hi * (kNinth - z.hi * (kEleventh - z.hi * kThirteenth));
   DoubleDouble p = Sub(kFifth, Mul(z, tail));
   p = Sub(kThird, Mul(z, p));
   return Sub(u, Mul(Mul(u, z), p));
 }
 
-// atan(n / d) for 0 <= n <= d, both scaled so that the steps below neither
+// a / b to about 2^-104: the rounded quotient, then the quotient of what it
+// leaves over.
+DoubleDouble Divide(DoubleDouble a, DoubleDouble b) {
+  double q1 = a.hi / b.hi;
+  DoubleDouble p = TwoProd(q1, b.hi);
+  double r = (((a.hi - p.hi) - p.lo) + a.lo) - q1 * b.lo;
+  return QuickTwoSum(q1, r / b.hi);
+}
+
+// atan(n / d) for 0 < n <= d, both scaled so that the steps below neither
 // overflow nor lose bits to underflow.
 DoubleDouble AtanOfRatio(double n, double d) {
-  // t = n / d: the rounded quotient and its exact remainder.
+  // t = n / d: the rounded quotient q and the quotient of its exact
+  // remainder.
   double q = n / d;
   DoubleDouble qd = TwoProd(q, d);
   double t_lo = ((n - qd.hi) - qd.lo) / d;
   // atan(t) = atan(c) + atan((t − c) / (1 + t c)) with c = k / 256 nearest t.
+  // q − c is exact and either 0 or at least an ulp of q, so it leads t_lo.
   int k = static_cast<int>(q * kAtanSteps + 0.5);
   double c = static_cast<double>(k) / kAtanSteps;
-  DoubleDouble num = TwoSum(q - c, t_lo);
-  DoubleDouble den = Add({1, 0}, Add(TwoProd(q, c), {t_lo * c, 0}));
-  return Add(kAtanOfSteps[k], AtanSmall(Div(num, den)));
+  DoubleDouble num = QuickTwoSum(q - c, t_lo);
+  DoubleDouble qc = TwoProd(q, c);  // exact: c has at most 9 bits
+  DoubleDouble one_plus = TwoSum(1, qc.hi);
+  DoubleDouble den = QuickTwoSum(one_plus.hi, one_plus.lo + (qc.lo + t_lo * c));
+  return Add(kAtanOfSteps[k], AtanSmall(Divide(num, den)));
 }
 
 double Step(double v, int64_t by) {
@@ -63,7 +73,7 @@ double Step(double v, int64_t by) {
 // the true value on the other side.
 bool NearMidpoint(double hi, double lo) {
   double gap = lo >= 0 ? (Step(hi, 1) - hi) * 0.5 - lo : (hi - Step(hi, -1)) * 0.5 + lo;
-  return gap <= hi * kTrust;
+  return gap <= hi * kDoubleDoubleAtan2Error;
 }
 
 // Finite, nonzero y and x.
@@ -73,22 +83,13 @@ double Atan2OfFinite(double y, double x) {
   bool steep = ay > ax;
   double n = steep ? ax : ay;
   double d = steep ? ay : ax;
-  if (!(d <= 0x1p500 && n >= 0x1p-400)) {
-    // Bring d into [1, 2): exact, unless n falls too low to be kept.
-    int exponent;
-    std::frexp(d, &exponent);
-    d = std::ldexp(d, 1 - exponent);
-    n = std::ldexp(n, 1 - exponent);
-    if (n < 0x1p-900) {
-      // An angle within 2^-900 of an axis: the candidate is that axis, or
-      // the slope itself.
-      double axis = steep ? kRoundedHalfPi : (x < 0 ? kRoundedPi : ay / ax);
-      return FixedPointAtan2(y, x, std::copysign(axis, y));
-    }
+  if (!(d <= 0x1p500 && n >= 0x1p-400) && std::ldexp(n, -std::ilogb(d)) < 0x1p-900) {
+    // An angle within 2^-900 of an axis: the candidate is that axis, or
+    // the slope itself.
+    double axis = steep ? kRoundedHalfPi : (x < 0 ? kRoundedPi : ay / ax);
+    return FixedPointAtan2(y, x, std::copysign(axis, y));
   }
-  DoubleDouble angle = AtanOfRatio(n, d);
-  if (steep) angle = Sub(kHalfPi, angle);
-  if (x < 0) angle = Sub(kPi, angle);
+  DoubleDouble angle = DoubleDoubleAtan2(std::fabs(y), x);
   DoubleDouble rounded = QuickTwoSum(angle.hi, angle.lo);
   if (NearMidpoint(rounded.hi, rounded.lo))
     return FixedPointAtan2(y, x, std::copysign(rounded.hi, y));
@@ -107,4 +108,22 @@ double ExactAtan2(double y, double x) {
   if (y == 0) return std::signbit(x) ? std::copysign(kRoundedPi, y) : y;
   if (x == 0) return std::copysign(kRoundedHalfPi, y);
   return Atan2OfFinite(y, x);
+}
+
+DoubleDouble DoubleDoubleAtan2(double y, double x) {
+  double ay = std::fabs(y);
+  double ax = std::fabs(x);
+  bool steep = ay > ax;
+  double n = steep ? ax : ay;
+  double d = steep ? ay : ax;
+  if (!(d <= 0x1p500 && n >= 0x1p-400)) {
+    // Bring d into [1, 2), exactly: n stays at least 2^-900.
+    int exponent = std::ilogb(d);
+    d = std::ldexp(d, -exponent);
+    n = std::ldexp(n, -exponent);
+  }
+  DoubleDouble angle = AtanOfRatio(n, d);
+  if (steep) angle = Sub(kHalfPi, angle);
+  if (x < 0) angle = Sub(kPi, angle);
+  return y < 0 ? Neg(angle) : angle;
 }

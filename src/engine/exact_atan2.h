@@ -6,8 +6,18 @@
 #ifndef TARVIK_ENGINE_EXACT_ATAN2_H
 #define TARVIK_ENGINE_EXACT_ATAN2_H
 
+#include "engine/double_double.h"
+
 // The angle of (x, y) in radians, −π to π, with the C library's treatment of
 // zeros, infinities and NaN.
 double ExactAtan2(double y, double x);
+
+// The step before rounding: atan2(y, x) as a double-double, for finite,
+// nonzero y and x whose smaller magnitude is at least 2^-900 of the larger.
+// Its steps lose a few units of 2^-106; the rounding trusts it only to
+// kDoubleDoubleAtan2Error of itself and settles anything closer to a
+// midpoint between two doubles exactly.
+DoubleDouble DoubleDoubleAtan2(double y, double x);
+constexpr double kDoubleDoubleAtan2Error = 0x1p-90;
 
 #endif
