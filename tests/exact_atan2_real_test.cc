@@ -32,6 +32,7 @@
 #include "level/level_sequence.h"
 #include "real_wads.h"
 #include "test_host.h"
+#include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 
 namespace {
@@ -140,15 +141,14 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
       ASSERT_TRUE(correct.has_value()) << level << std::hexfloat << " too close to call: " << dx << ", " << dy;
       EXPECT_EQ(Bits(ours), Bits(*correct)) << level << std::hexfloat << " dx " << dx << " dy " << dy;
       double library = std::atan2(dy, dx);
-      if (Bits(library) != Bits(ours)) {
-        library_differs++;
+      if (Bits(library) != Bits(ours) && ++library_differs <= 5) {
         std::printf("%s: atan2(%a, %a): correctly rounded %a, C library %a\n", level.c_str(), dy,
                     dx, ours, library);
       }
     });
   }
   ReleaseWads();
-  std::printf("%s: %zu distinct deltas, the C library differs on %d\n", GetParam(), total,
+  std::printf("%s: %zu distinct deltas, the C library's atan2 differs on %d\n", GetParam(), total,
               library_differs);
   EXPECT_GT(total, 10000u);
 }

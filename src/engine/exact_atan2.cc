@@ -122,8 +122,10 @@ DoubleDouble DoubleDoubleAtan2(double y, double x) {
     d = std::ldexp(d, -exponent);
     n = std::ldexp(n, -exponent);
   }
-  DoubleDouble angle = AtanOfRatio(n, d);
-  if (steep) angle = Sub(kHalfPi, angle);
-  if (x < 0) angle = Sub(kPi, angle);
+  // Unfold the octant: π/2 − a when steep, π − that when x < 0, in one
+  // addition.
+  DoubleDouble a = AtanOfRatio(n, d);
+  if (steep != (x < 0)) a = Neg(a);
+  DoubleDouble angle = steep ? Add(kHalfPi, a) : x < 0 ? Add(kPi, a) : a;
   return y < 0 ? Neg(angle) : angle;
 }

@@ -74,6 +74,24 @@ TEST(ExactAtan2, CorrectlyRoundedOnMillionsOfRandomDeltas) {
               refereed, library_differs);
 }
 
+// The rounding trusts the double-double value to kDoubleDoubleAtan2Error;
+// its real error must stay far inside that, or a true value on the other
+// side of a midpoint could slip through unsettled.
+TEST(DoubleDoubleAtan2, ErrorFarInsideWhatTheRoundingTrusts) {
+  SplitMix random(99);
+  __float128 worst = 0;
+  for (int i = 0; i < 400000; i++) {
+    Deltas d = RandomDeltas(random, i);
+    if (d.x == 0 || d.y == 0) continue;
+    DoubleDouble value = DoubleDoubleAtan2(d.y, d.x);
+    __float128 exact = atan2q(static_cast<__float128>(d.y), static_cast<__float128>(d.x));
+    __float128 error = fabsq((static_cast<__float128>(value.hi) + value.lo - exact) / exact);
+    if (error > worst) worst = error;
+  }
+  std::printf("largest relative error of the double-double atan2: %g\n", static_cast<double>(worst));
+  EXPECT_LT(static_cast<double>(worst), kDoubleDoubleAtan2Error / 256);
+}
+
 // The slow path on its own, from the C library's result as candidate (and
 // from one two ulps off), agrees with the fast path wherever that decided.
 TEST(FixedPointAtan2, AgreesWithTheDoubleDoublePath) {
