@@ -49,12 +49,15 @@ double AngleFromMiddle(const Subsector *sub, const Seg *seg) {
 }
 
 // Gnome sort by decreasing angle: stable within the tolerance, and cheap on
-// the small, nearly sorted lists it sees.
-void SortClockwise(const Subsector *sub, Seg **segs, int count) {
+// the small, nearly sorted lists it sees. A seg's angle depends on nothing
+// the sort changes, so each is worked out once and travels with its seg.
+void SortClockwise(const Subsector *sub, Seg **segs, double *angles, int count) {
+  for (int k = 0; k < count; k++) angles[k] = AngleFromMiddle(sub, segs[k]);
   int i = 0;
   while (i + 1 < count) {
-    if (AngleFromMiddle(sub, segs[i]) + CLOCKWISE_TOLERANCE < AngleFromMiddle(sub, segs[i + 1])) {
+    if (angles[i] + CLOCKWISE_TOLERANCE < angles[i + 1]) {
       std::swap(segs[i], segs[i + 1]);
+      std::swap(angles[i], angles[i + 1]);
       if (i > 0) i--;
     } else {
       i++;
@@ -190,16 +193,21 @@ void ClockwiseOrder(Subsector *subsector) {
 
   // Most subsectors are small: sort them without touching the heap.
   std::array<Seg *, 32> fixed;
+  std::array<double, 32> fixed_angles;
   std::vector<Seg *> allocated;
+  std::vector<double> allocated_angles;
   Seg **segs = fixed.data();
+  double *angles = fixed_angles.data();
   if (count > static_cast<int>(fixed.size())) {
     allocated.resize(static_cast<size_t>(count));
+    allocated_angles.resize(static_cast<size_t>(count));
     segs = allocated.data();
+    angles = allocated_angles.data();
   }
 
   int i = 0;
   for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) segs[i++] = seg;
 
-  SortClockwise(subsector, segs, count);
+  SortClockwise(subsector, segs, angles, count);
   RelinkSegs(subsector, segs, count);
 }

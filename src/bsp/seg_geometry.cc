@@ -2,15 +2,19 @@
 
 #include <cmath>
 
+#include "engine/exact_atan2.h"
 #include "engine/report.h"
 
 namespace {
 constexpr double PI = 3.141592653589793;
 }  // namespace
 
+// The angle goes into the output (SEGS angles, the order of vertex tips and
+// of a subsector's segs), so it comes from our own correctly rounded atan2:
+// the C library's differs between libraries in the last bit.
 double AngleOf(double dx, double dy) {
   if (dx == 0) return dy > 0 ? 90 : 270;
-  double a = std::atan2(dy, dx) * 180 / PI;
+  double a = ExactAtan2(dy, dx) * 180 / PI;
   if (a < 0) a += 360;
   return a;
 }
