@@ -177,6 +177,7 @@ int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, i
       *step.subsector_out = nullptr;
     }
   }
+  if (observer) observer->SearchDone(search.figures());
   return result;
 }
 

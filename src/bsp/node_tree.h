@@ -3,6 +3,7 @@
 #ifndef TARVIK_BSP_NODE_TREE_H
 #define TARVIK_BSP_NODE_TREE_H
 
+#include "bsp/partition_search.h"
 #include "bsp/records.h"
 
 // Told, at every node the builder visits, of the node's segs (its top
@@ -11,6 +12,8 @@
 class PartitionObserver {
  public:
   virtual void PartitionChosen(const SegBlock *top, const Seg *partition) = 0;
+  // Once the tree is done: how the search went.
+  virtual void SearchDone(const PartitionSearch::Figures &) {}
 
  protected:
   ~PartitionObserver() = default;
