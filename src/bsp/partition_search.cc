@@ -34,6 +34,15 @@ constexpr int HAND_ON_RATIO = 8;
 // ... and the child has at least this many segs: below that, scoring from
 // scratch costs little anyway.
 constexpr int HAND_ON_MIN_SEGS = 64;
+// Scoring to the end costs more than giving up early, so a node scores in
+// full, to start handing on, only below this many lopsided nodes in a row:
+// ordinary maps peel a small room off now and then, degenerate ones at
+// every node.
+constexpr int LOPSIDED_BEFORE_FULL = 2;
+
+// Up to this many candidates new to a node with inherited tallies are
+// scored seg by seg; more pay for laying the segs out in groups.
+constexpr int RESCORE_SEG_BY_SEG = 32;
 
 constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::max();
 
@@ -215,10 +224,21 @@ void PartitionSearch::InheritTallies(const SegBlock *top, int set_id) {
   store_.Close(set_id);
 
   if (strangers.empty()) return;
-  scan_.Lay(top);
+  figures_.rescored_candidates += static_cast<long>(strangers.size());
+  if (static_cast<int>(strangers.size()) > RESCORE_SEG_BY_SEG) {
+    scan_.Lay(top);
+    for (int i : strangers) scan_.Tally(order_[i], NO_LIMIT, factor, &full_[i]);
+    return;
+  }
+  // Few candidates: laying the segs out would cost more than it saves.
+  std::vector<ScanSeg> &all = all_segs_;
+  all.clear();
+  for (const Seg *seg : order_) all.push_back(ScanOf(seg));
   for (int i : strangers) {
-    scan_.Tally(order_[i], NO_LIMIT, factor, &full_[i]);
-    figures_.rescored_candidates++;
+    const CandidateLine line(order_[i], factor);
+    SegTally t{};
+    for (const ScanSeg &s : all) AddSegTerms<+1>(line, s, &t);
+    full_[i] = t;
   }
 }
 
@@ -234,6 +254,7 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   int64_t best_cost = NO_COST_YET;
   int step = NO_PROGRESS_STEP;
   kept_set_ = 0;
+  lopsided_above_ = inherited.lopsided;
 
   if (depth >= 0 && depth <= 3) {
     int n = PROGRESS_TICKS[depth];
@@ -317,8 +338,10 @@ void PartitionSearch::Hand(const SegBlock *left, const SegBlock *right, Inherite
     kept_set_ = 0;
     return;
   }
+  big_gets->lopsided = lopsided_above_ + 1;
   if (!set) {
-    big_gets->score_full = true;  // the next node may hand on in its turn
+    // The next node may hand on in its turn.
+    big_gets->score_full = big_gets->lopsided >= LOPSIDED_BEFORE_FULL;
     return;
   }
   // The small side's members leave the set.

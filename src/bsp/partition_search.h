@@ -160,6 +160,7 @@ class PartitionSearch {
   struct Inherited {
     int set = 0;             // a kept set of tallies (TallyStore), or none
     bool score_full = false;  // score every candidate to the end, to hand on
+    int lopsided = 0;         // lopsided nodes in a row just above
   };
 
   // The cheapest real seg of the tree whose line leaves real segs on both
@@ -193,8 +194,10 @@ class PartitionSearch {
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list
   std::vector<SegTally> full_;     // by position in order_, when scored in full
+  std::vector<ScanSeg> all_segs_;  // order_'s values, for scoring seg by seg
   bool have_full_ = false;
   int kept_set_ = 0;               // the set the chosen node's tallies went to
+  int lopsided_above_ = 0;         // the current node's Inherited::lopsided
   Figures figures_;
 };
 
