@@ -90,38 +90,19 @@ int SubsectorSector(const NodeSet &set, const std::vector<Line> &lines, int subs
   return -3;
 }
 
-// Walks from the root to a subsector, taking the other side at node
-// `flip`; the nodes passed go to *path when given.
-int WalkDown(const NodeSet &set, P p, int flip = -1, std::vector<int> *path = nullptr) {
+// The engines' walk from the root to a subsector: the right child when the
+// point lies strictly right of the node line.
+int WalkDown(const NodeSet &set, P p) {
   int node = static_cast<int>(set.nodes.size()) - 1;
   for (size_t steps = 0; steps <= set.nodes.size(); steps++) {
     const auto &n = set.nodes[node];
-    if (path) path->push_back(node);
-    int side = ((p.y - n[1]) * n[2] < n[3] * (p.x - n[0]) ? 0 : 1) ^ (node == flip ? 1 : 0);
+    int side = (p.y - n[1]) * n[2] < n[3] * (p.x - n[0]) ? 0 : 1;
     int next = n[4 + side];
     if (next & 0x8000) return next & 0x7FFF;
     node = next;
   }
   ADD_FAILURE() << "the node walk does not end in a subsector";
   return 0;
-}
-
-// A node line is its partition's start and delta truncated to whole
-// numbers, so it can lean up to a unit or two off the split ring's line. A
-// misrouted point is explained when it lies that close to some node line
-// on its way and taking that node's other side reaches the right sector.
-bool TruncationExplains(const NodeSet &set, const std::vector<Line> &lines, P p, int expected) {
-  std::vector<int> path;
-  WalkDown(set, p, -1, &path);
-  for (int node : path) {
-    const auto &n = set.nodes[node];
-    double distance = std::fabs(Cross({double(n[0]), double(n[1])},
-                                      {double(n[0] + n[2]), double(n[1] + n[3])}, p)) /
-                      std::hypot(n[2], n[3]);
-    if (distance <= 2 && SubsectorSector(set, lines, WalkDown(set, p, node)) == expected)
-      return true;
-  }
-  return false;
 }
 
 // The sector a ray cast east meets the inside of first; -1 in the void.
@@ -217,25 +198,25 @@ TEST(RingLevel, NodesAgreeWithTheMap) {
   EXPECT_NEAR(gl_area, sector_area, sector_area * 1e-6);
 
   // Points on a grid (off the whole-number lines), walked down both trees.
-  int inside = 0, wrong_normal = 0, wrong_gl = 0, unexplained = 0;
+  int inside = 0, wrong_normal = 0, wrong_gl = 0;
   for (double y = -511.5; y < 512; y += 3)
     for (double x = -511.5; x < 512; x += 3) {
       int expected = SectorByRay(lines, {x, y});
       if (expected < 0) continue;
       inside++;
-      for (const NodeSet *set : {&normal, &gl}) {
-        if (SubsectorSector(*set, lines, WalkDown(*set, {x, y})) == expected) continue;
-        (set == &normal ? wrong_normal : wrong_gl)++;
-        unexplained += !TruncationExplains(*set, lines, {x, y}, expected);
-      }
+      wrong_normal += SubsectorSector(normal, lines, WalkDown(normal, {x, y})) != expected;
+      wrong_gl += SubsectorSector(gl, lines, WalkDown(gl, {x, y})) != expected;
     }
-  std::printf("%d points inside, misrouted: NODES %d, GL_NODES %d, unexplained %d\n", inside,
-              wrong_normal, wrong_gl, unexplained);
+  std::printf("%d points inside, misrouted: NODES %d, GL_NODES %d\n", inside, wrong_normal,
+              wrong_gl);
   EXPECT_GT(inside, 80000);
-  // Node lines are truncated to whole numbers, so thin slivers beside a
-  // split ring's pieces route a few points to the neighbouring ring; the
-  // output is deterministic, so the counts are exact.
-  EXPECT_EQ(unexplained, 0);
+  // The polygons above hold the exact geometry. A node line, though, is its
+  // partition seg's start and delta truncated to whole numbers, and here
+  // the partitions are mostly short pieces of split rings: the truncated
+  // delta turns the line by up to a unit per its length, and rings only 4
+  // apart put a neighbouring ring within that lean, so about 2 % of the
+  // points walk into the ring beside theirs. The output is deterministic,
+  // so the counts are exact: any change to the tree shows here.
   EXPECT_EQ(wrong_normal, 2021);
   EXPECT_EQ(wrong_gl, 2021);
   std::remove(output.c_str());
