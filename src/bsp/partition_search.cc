@@ -38,7 +38,9 @@ constexpr int HAND_ON_MIN_SEGS = 64;
 // full, to start handing on, only below this many lopsided nodes in a row:
 // ordinary maps peel a small room off now and then, degenerate ones at
 // every node.
-constexpr int LOPSIDED_BEFORE_FULL = 2;
+constexpr int LOPSIDED_BEFORE_FULL = 3;
+// ... and only with at least this many segs, where a square cost hurts.
+constexpr int FULL_MIN_SEGS = 1024;
 
 // Up to this many candidates new to a node with inherited tallies are
 // scored seg by seg; more pay for laying the segs out in groups.
@@ -138,7 +140,7 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
   const bool dy_up = line.dy >= 0;
   const bool dx_up = line.dx >= 0;
 
-  *t = SegTally{};
+  SegTally local{};  // not *t: kept in registers, out of reach of the seg values
   const int group_count = static_cast<int>(groups_.size());
   const ScanSeg *const segs = segs_.data();
   for (int gi = 0; gi < group_count;) {
@@ -147,24 +149,24 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
     const double low_y = dx_up ? g.y2 : g.y1, high_y = dx_up ? g.y1 : g.y2;
     const double lowest = low_x * line.dy - low_y * line.dx + line.cross;
     if (lowest >= settle) {
-      t->right_real += g.real_count;
-      t->right_mini += g.mini_count;
+      local.right_real += g.real_count;
+      local.right_mini += g.mini_count;
       gi = g.next_group;
       continue;
     }
     const double highest = high_x * line.dy - high_y * line.dx + line.cross;
     if (highest <= -settle) {
-      t->left_real += g.real_count;
-      t->left_mini += g.mini_count;
+      local.left_real += g.real_count;
+      local.left_mini += g.mini_count;
       gi = g.next_group;
       continue;
     }
     for (int si = g.first_seg; si < g.end_seg; si++) {
-      AddSegTerms<+1>(line, segs[si], t);
-      if (t->cost >= running_limit) return false;
+      if (AddSegTerms<+1>(line, segs[si], &local) && local.cost >= running_limit) return false;
     }
     gi++;
   }
+  *t = local;
   return true;
 }
 
@@ -341,7 +343,8 @@ void PartitionSearch::Hand(const SegBlock *left, const SegBlock *right, Inherite
   big_gets->lopsided = lopsided_above_ + 1;
   if (!set) {
     // The next node may hand on in its turn.
-    big_gets->score_full = big_gets->lopsided >= LOPSIDED_BEFORE_FULL;
+    big_gets->score_full =
+        big_gets->lopsided >= LOPSIDED_BEFORE_FULL && big_count >= FULL_MIN_SEGS;
     return;
   }
   // The small side's members leave the set.

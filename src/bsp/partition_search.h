@@ -38,15 +38,22 @@ struct CandidateLine {
 };
 
 // Adds (Sign +1) or takes away (Sign -1) the terms of seg s for the
-// candidate. Segs of the candidate's own linedef measure exactly 0. A seg
+// candidate; false when they held no cost (so a running cost need not be
+// looked at). Segs of the candidate's own linedef measure exactly 0. A seg
 // whose two distance numerators are both at least 4 x length from the line
 // has distances of at least 4 (division is monotone and 4 x length exact),
 // so it is classified from the signs alone, without dividing.
 template <int Sign>
-inline void AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
+inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
   constexpr double e = LINE_TOLERANCE;
-  int &left = s.real ? t->left_real : t->left_mini;
-  int &right = s.real ? t->right_real : t->right_mini;
+  // Branches rather than a reference to the count: the tallies stay in
+  // registers in the scan's inner loop.
+  auto right = [&] {
+    if (s.real) t->right_real += Sign; else t->right_mini += Sign;
+  };
+  auto left = [&] {
+    if (s.real) t->left_real += Sign; else t->left_mini += Sign;
+  };
   const int64_t split = s.keep_whole ? p.keep_whole_cost : p.split_cost;
   double na = 0;
   double nb = 0;
@@ -54,34 +61,34 @@ inline void AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
     na = s.start_x * p.dy - s.start_y * p.dx + p.cross;
     nb = s.end_x * p.dy - s.end_y * p.dx + p.cross;
     if (na >= p.far && nb >= p.far) {
-      right += Sign;
-      return;
+      right();
+      return false;
     }
     if (na <= -p.far && nb <= -p.far) {
-      left += Sign;
-      return;
+      left();
+      return false;
     }
     if ((na >= p.far && nb <= -p.far) || (na <= -p.far && nb >= p.far)) {
       t->cost += Sign * split;
-      return;
+      return true;
     }
   }
   const double a = na / p.length;
   const double b = nb / p.length;
   if (std::fabs(a) <= e && std::fabs(b) <= e) {
     if (s.delta_x * p.dx + s.delta_y * p.dy < 0)
-      left += Sign;
+      left();
     else
-      right += Sign;
+      right();
   } else if (a > -e && b > -e) {
-    right += Sign;
+    right();
     if ((a > e && a < NEAR_DISTANCE) || (b > e && b < NEAR_DISTANCE)) {
       double v = a > e ? a : b;
       if (b > e && b < v) v = b;
       t->cost += Sign * NearPenalty(p.factor, v);
     }
   } else if (a < e && b < e) {
-    left += Sign;
+    left();
     if ((a < -e && a > -NEAR_DISTANCE) || (b < -e && b > -NEAR_DISTANCE)) {
       double v = a < -e ? -a : -b;
       if (b < -e && -b < v) v = -b;
@@ -94,6 +101,7 @@ inline void AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
     if (fa < NEAR_DISTANCE || fb < NEAR_DISTANCE)
       t->cost += Sign * NearPenalty(p.factor, std::min(fa, fb));
   }
+  return true;
 }
 
 // The candidate's cost from its full tallies, balance and slant added; -1
