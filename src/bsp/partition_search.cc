@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "bsp/seg_blocks.h"
@@ -40,11 +41,13 @@ constexpr int HAND_ON_MIN_SEGS = 64;
 // every node.
 constexpr int LOPSIDED_BEFORE_FULL = 3;
 // ... and only with at least this many segs, where a square cost hurts.
-constexpr int FULL_MIN_SEGS = 1024;
+constexpr int FULL_MIN_SEGS = 512;
 
 // Up to this many candidates new to a node with inherited tallies are
 // scored seg by seg; more pay for laying the segs out in groups.
 constexpr int RESCORE_SEG_BY_SEG = 32;
+// Up to this many changed segs are taken seg by seg; more are grouped.
+constexpr size_t CHANGES_SEG_BY_SEG = 24;
 
 constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::max();
 
@@ -79,6 +82,12 @@ void SegScan::Lay(const SegBlock *top) {
   segs_.clear();
   groups_.clear();
   GatherSegs(top);
+  if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
+}
+
+void SegScan::Lay(std::vector<ScanSeg> segs) {
+  segs_ = std::move(segs);
+  groups_.clear();
   if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
 }
 
@@ -212,14 +221,29 @@ void PartitionSearch::InheritTallies(const SegBlock *top, int set_id) {
   }
   figures_.changed_segs += static_cast<long>(came.size() + set->gone.size());
 
+  // The changes, like any segs, are grouped so that a candidate settles
+  // those well clear of its line from their counts.
+  const bool grouped = came.size() + set->gone.size() > CHANGES_SEG_BY_SEG;
+  if (grouped) {
+    came_scan_.Lay(came);
+    gone_scan_.Lay(set->gone);
+  }
   full_.assign(order_.size(), SegTally{});
   for (int i = 0; i < static_cast<int>(order_.size()); i++) {
     const Seg *seg = order_[i];
     if (!seg->linedef || seg->tally_set != set_id) continue;
-    const CandidateLine line(seg, factor);
     SegTally t = set->tallies[seg->tally_slot];
-    for (const ScanSeg &s : set->gone) AddSegTerms<-1>(line, s, &t);
-    for (const ScanSeg &s : came) AddSegTerms<+1>(line, s, &t);
+    if (grouped) {
+      SegTally in, out;
+      came_scan_.Tally(seg, NO_LIMIT, factor, &in);
+      gone_scan_.Tally(seg, NO_LIMIT, factor, &out);
+      AddTally(&t, in);
+      SubtractTally(&t, out);
+    } else {
+      const CandidateLine line(seg, factor);
+      for (const ScanSeg &s : set->gone) AddSegTerms<-1>(line, s, &t);
+      for (const ScanSeg &s : came) AddSegTerms<+1>(line, s, &t);
+    }
     full_[i] = t;
     figures_.inherited_candidates++;
   }

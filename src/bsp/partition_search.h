@@ -121,6 +121,8 @@ int64_t FinalCost(const SegTally &t, const Seg *candidate);
 class SegScan {
  public:
   void Lay(const SegBlock *top);
+  // Lays out the given segs instead of a block tree's.
+  void Lay(std::vector<ScanSeg> segs);
 
   // Tallies the candidate against every laid seg into *t. Gives up and
   // returns false as soon as the running cost plus slant reaches limit (a
@@ -198,6 +200,7 @@ class PartitionSearch {
   void ScoreInFull();
 
   SegScan scan_;
+  SegScan came_scan_, gone_scan_;  // a node's changes, for inherited tallies
   TallyStore store_;
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list

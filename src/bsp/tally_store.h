@@ -24,6 +24,14 @@ inline void AddTally(SegTally *to, const SegTally &t) {
   to->right_mini += t.right_mini;
 }
 
+inline void SubtractTally(SegTally *from, const SegTally &t) {
+  from->cost -= t.cost;
+  from->left_real -= t.left_real;
+  from->right_real -= t.right_real;
+  from->left_mini -= t.left_mini;
+  from->right_mini -= t.right_mini;
+}
+
 // The values of a seg that its terms read, side by side.
 struct ScanSeg {
   double start_x, start_y, end_x, end_y;
