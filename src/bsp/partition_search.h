@@ -54,7 +54,6 @@ inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
   auto left = [&] {
     if (s.real) t->left_real += Sign; else t->left_mini += Sign;
   };
-  const int64_t split = s.keep_whole ? p.keep_whole_cost : p.split_cost;
   double na = 0;
   double nb = 0;
   if (s.origin_linedef != p.origin) {
@@ -69,7 +68,7 @@ inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
       return false;
     }
     if ((na >= p.far && nb <= -p.far) || (na <= -p.far && nb >= p.far)) {
-      t->cost += Sign * split;
+      t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
       return true;
     }
   }
@@ -95,7 +94,7 @@ inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
       t->cost += Sign * NearPenalty(p.factor, v);
     }
   } else {
-    t->cost += Sign * split;
+    t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
     const double fa = std::fabs(a);
     const double fb = std::fabs(b);
     if (fa < NEAR_DISTANCE || fb < NEAR_DISTANCE)
