@@ -3,7 +3,11 @@
 # REJECT) against the peer node builder zdbsp in the same run, and measures
 # the peak memory of each.
 #
-#   bench/compare.sh [path/to/tarvik] [runs]
+#   bench/compare.sh [path/to/tarvik] [runs] [rings]
+#
+# With `rings`, the input is the nested-ring level instead (124 rings of 40
+# sides, written by the ring_level tool built beside tarvik): a node tree
+# thousands deep.
 #
 # Needs: apt-get install -y hyperfine zdbsp time freedoom
 set -eu
@@ -11,16 +15,22 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 tarvik=${1:-$here/../build/tarvik}
 runs=${2:-10}
+input=${3:-freedoom2}
 wad=${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedoom2.wad
 
 for tool in hyperfine zdbsp /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install -y hyperfine zdbsp time)"; exit 1; }
 done
 [ -x "$tarvik" ] || { echo "no tarvik binary at $tarvik"; exit 1; }
-[ -r "$wad" ] || { echo "no $wad (apt-get install -y freedoom)"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ "$input" = rings ]; then
+  wad=$work/rings.wad
+  "$(dirname "$tarvik")/ring_level" "$wad" || { echo "cannot write the ring level"; exit 1; }
+fi
+[ -r "$wad" ] || { echo "no $wad (apt-get install -y freedoom)"; exit 1; }
 
 tarvik_cmd="$tarvik -noprog -forcenormal $wad -o $work/tarvik.wad"
 zdbsp_cmd="zdbsp -g -o $work/zdbsp.wad $wad"

@@ -1,6 +1,7 @@
 // Micro-benchmarks of the node build's hot paths on the two largest levels
 // of freedoom2.wad: the partition search on a level's root, and the
-// division of the root's segs by the chosen partition.
+// division of the root's segs by the chosen partition; and the whole node
+// tree of the nested-ring level (tests/ring_level.h), thousands deep.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target tarvik_bench
 //   build-bench/tarvik_bench
@@ -11,8 +12,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "blockmap/blockmap.h"
 #include "bsp/make_segs.h"
+#include "bsp/node_tree.h"
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
@@ -21,6 +25,7 @@
 #include "engine/tarvik.h"
 #include "level/level.h"
 #include "level/level_sequence.h"
+#include "ring_level.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 
@@ -53,11 +58,11 @@ std::string WadPath() {
 // current, its segs filed in a fresh root block.
 class LevelFixture {
  public:
-  explicit LevelFixture(const std::string &level) {
+  explicit LevelFixture(const std::string &level, const std::string &path = WadPath()) {
     info_.rebuild_normal_nodes = 1;
     info_.hide_progress = 1;
     SetRunReferences(&info_, &kSilentHost, &comms_);
-    loaded_ = LoadWad(WadPath().c_str()) == 0;
+    loaded_ = LoadWad(path.c_str()) == 0;
     while (loaded_ && AdvanceLevel())
       if (GetLevelName() == level) {
         found_ = true;
@@ -139,6 +144,28 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
   }
 }
 
+// The whole node tree of the nested-ring level, from its root block.
+void BuildRingTree(benchmark::State &state) {
+  const std::string path = "/tmp/tarvik_bench_rings_" + std::to_string(getpid()) + ".wad";
+  if (!WriteRingLevel(path, RingShape{})) {
+    state.SkipWithError("cannot write the ring level");
+    return;
+  }
+  {
+    LevelFixture fixture("MAP01", path);
+    for (auto _ : state) {
+      state.PauseTiming();
+      SegBlock *root = fixture.FreshRoot();
+      state.ResumeTiming();
+      Node *node = nullptr;
+      Subsector *subsector = nullptr;
+      benchmark::DoNotOptimize(BuildNodeTree(root, &node, &subsector, 0));
+    }
+  }
+  std::remove(path.c_str());
+}
+
+BENCHMARK(BuildRingTree)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChooseRootPartition, MAP12, "MAP12")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChooseRootPartition, MAP28, "MAP28")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DivideRootSegs, MAP12, "MAP12")->Unit(benchmark::kMicrosecond);

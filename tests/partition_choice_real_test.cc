@@ -1,80 +1,45 @@
-// The partition search's shortcuts (grouped segs settled from their boxes,
-// distances skipped far from the line, candidates given up early) must
-// pick the same seg as scoring every candidate seg by seg to the end. Checked
-// on the root nodes of real levels, where every kind of seg occurs.
+// The partition search's shortcuts (groups of segs settled from their
+// boxes, distances skipped far from the line, candidates given up early,
+// tallies inherited from the parent node) must pick the seg the plain
+// reading of the rule picks, at every node: deeper nodes hold minisegs and
+// pieces of split segs, which the roots do not.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <limits>
+#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "blockmap/blockmap.h"
-#include "bsp/make_segs.h"
-#include "bsp/partition_search.h"
-#include "bsp/seg_blocks.h"
-#include "bsp/seg_division.h"
-#include "level/level.h"
-#include "level/level_sequence.h"
+#include "partition_check.h"
 #include "real_wads.h"
-#include "test_host.h"
-#include "wad/level_lumps.h"
-#include "wad/wad_reader.h"
 
 namespace {
 
-void CandidateOrder(const SegBlock *block, std::vector<const Seg *> *out) {
-  for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) out->push_back(seg);
-  for (const SegBlock *child : block->children)
-    if (child) CandidateOrder(child, out);
-}
-
-// The first real seg of least full cost, every candidate scored to the end.
-const Seg *ReferenceChoice(const SegBlock *top) {
-  std::vector<const Seg *> order;
-  CandidateOrder(top, &order);
-  const Seg *best = nullptr;
-  int64_t best_cost = 2147483647;
-  for (const Seg *seg : order) {
-    if (!seg->linedef) continue;
-    int64_t cost = ScorePartition(top, seg, std::numeric_limits<int64_t>::max());
-    if (cost >= 0 && cost < best_cost) {
-      best_cost = cost;
-      best = seg;
-    }
-  }
-  return best;
-}
-
-struct LevelRelease {
-  ~LevelRelease() {
-    ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
-  }
+struct Case {
+  const char *wad;
+  int every;  // check every n-th node
 };
 
-TEST(PartitionChoiceReal, ShortcutsPickTheSameRootPartition) {
-  const std::string path = RealWadPath("freedm.wad");
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+class PartitionChoiceReal : public ::testing::TestWithParam<Case> {};
 
-  TestHost host;
-  host.info.rebuild_normal_nodes = 1;
-  host.Install();
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
-  int levels = 0;
-  for (; AdvanceLevel(); levels++) {
-    LevelRelease release;
-    ReadLevel();
-    SetupBlockGrid();
-    SegBlock *root = MakeSegs();
-    const Seg *expected = ReferenceChoice(root);
-    EXPECT_NE(expected, nullptr) << GetLevelName();
-    EXPECT_EQ(ChoosePartition(root, 4), expected) << GetLevelName();
-    RecycleBlock(root);
-  }
-  ReleaseWads();
-  EXPECT_GT(levels, 0);
+TEST_P(PartitionChoiceReal, TheSearchPicksWhatTheRulePicks) {
+  const std::string path = RealWadPath(GetParam().wad);
+  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  PartitionCheckFigures f = CheckPartitionsOfWad(path, GetParam().every);
+  std::printf("%s: %d levels, %ld nodes, %ld checked (%ld with minisegs, %ld with split "
+              "pieces), %ld differ\n",
+              GetParam().wad, f.levels, f.nodes, f.checked, f.with_minisegs,
+              f.with_split_pieces, f.differing);
+  EXPECT_GT(f.levels, 0);
+  EXPECT_EQ(f.differing, 0);
+  // The sample must reach the nodes the roots cannot show.
+  EXPECT_GT(f.with_minisegs, f.checked / 2);
+  EXPECT_GT(f.with_split_pieces, f.checked / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Wads, PartitionChoiceReal,
+                         ::testing::Values(Case{"freedm.wad", 1}, Case{"freedoom2.wad", 7}),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           std::string name = info.param.wad;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

@@ -106,17 +106,35 @@ void SetNodeLine(Node *node, const Seg *partition) {
   node->long_partition = 1;
 }
 
-int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth) {
-  *node_out = nullptr;
-  *subsector_out = nullptr;
+namespace {
+
+// One step of the build, kept on an explicit stack: build the tree of a
+// block into a child slot, or give a side block back once its tree is done.
+struct BuildStep {
+  enum Kind { Build, Recycle } kind;
+  SegBlock *block;
+  Node **node_out;
+  Subsector **subsector_out;
+  int depth;
+  PartitionSearch::Inherited inherited;
+};
+
+// Partitions one block: either a subsector, or a node whose two sides are
+// pushed to be built (left on top, so it is built first).
+int BuildOne(const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
+             std::vector<BuildStep> *stack) {
+  *step.node_out = nullptr;
+  *step.subsector_out = nullptr;
 
   if (CancelRequested()) return BuildCancelled;
 
-  Seg *partition = ChoosePartition(block, depth);
+  SegBlock *block = step.block;
+  Seg *partition = search->Choose(block, step.depth, step.inherited);
+  if (observer && !CancelRequested()) observer->PartitionChosen(block, partition);
   if (!partition) {
     // The search also gives up early on a cancel request.
     if (CancelRequested()) return BuildCancelled;
-    *subsector_out = CreateSubsec(block);
+    *step.subsector_out = CreateSubsec(block);
     return BuildSucceeded;
   }
 
@@ -124,7 +142,7 @@ int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, i
   SegBlock *right = TakeSideBlock(block);
 
   Intersection *cuts = nullptr;
-  SeparateSegs(block, partition, left, right, &cuts);
+  SeparateSegs(block, partition, left, right, &cuts, search->watcher());
 
   if (right->real_count == 0 && right->mini_count == 0)
     FailInternal("Separated seg-list has no RIGHT side");
@@ -136,21 +154,48 @@ int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, i
   MakeMinisegs(partition, left, right, &cuts);
 
   Node *node = AllocNode();
-  *node_out = node;
+  *step.node_out = node;
   SetNodeLine(node, partition);
 
   SegBlockBounds(left, &node->left.bounds);
   SegBlockBounds(right, &node->right.bounds);
 
-  int result = BuildNodeTree(left, &node->left.child_node, &node->left.child_subsector, depth + 1);
-  RecycleBlock(left);
-  if (result != BuildSucceeded) {
-    RecycleBlock(right);
-    return result;
-  }
+  PartitionSearch::Inherited left_gets, right_gets;
+  search->Hand(left, right, &left_gets, &right_gets);
 
-  result = BuildNodeTree(right, &node->right.child_node, &node->right.child_subsector, depth + 1);
-  RecycleBlock(right);
+  const int depth = step.depth + 1;
+  stack->push_back({BuildStep::Recycle, right, nullptr, nullptr, 0, {}});
+  stack->push_back({BuildStep::Build, right, &node->right.child_node,
+                    &node->right.child_subsector, depth, right_gets});
+  stack->push_back({BuildStep::Recycle, left, nullptr, nullptr, 0, {}});
+  stack->push_back({BuildStep::Build, left, &node->left.child_node, &node->left.child_subsector,
+                    depth, left_gets});
+  return BuildSucceeded;
+}
+
+}  // namespace
+
+int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
+                  PartitionObserver *observer) {
+  PartitionSearch search;
+  std::vector<BuildStep> stack;
+  stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
+  int result = BuildSucceeded;
+  while (!stack.empty()) {
+    const BuildStep step = stack.back();
+    stack.pop_back();
+    if (step.kind == BuildStep::Recycle) {
+      RecycleBlock(step.block);
+    } else if (result == BuildSucceeded) {
+      result = BuildOne(step, &search, observer, &stack);
+    } else {
+      // After a cancel the blocks still go back to the pool, nothing more
+      // is built.
+      *step.node_out = nullptr;
+      *step.subsector_out = nullptr;
+    }
+  }
+  if (observer) observer->SearchDone(search.figures());
   return result;
 }
 

@@ -1,10 +1,29 @@
-// The recursive node builder.
+// The node builder: partition, divide, and go on with each side, left
+// first, until the segs need no partition.
 #ifndef TARVIK_BSP_NODE_TREE_H
 #define TARVIK_BSP_NODE_TREE_H
 
+#include "bsp/partition_search.h"
 #include "bsp/records.h"
 
-int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth);
+// Told, at every node the builder visits, of the node's segs (its top
+// block) and the partition chosen for them, none for a leaf, before
+// anything is divided. For checks of the search from outside.
+class PartitionObserver {
+ public:
+  virtual void PartitionChosen(const SegBlock *top, const Seg *partition) = 0;
+  // Once the tree is done: how the search went.
+  virtual void SearchDone(const PartitionSearch::Figures &) {}
+
+ protected:
+  ~PartitionObserver() = default;
+};
+
+// Builds the tree of the segs in block; the block itself stays the
+// caller's. The tree is walked with a stack of its own, so its depth is
+// bounded by memory, not by the thread's stack.
+int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
+                  PartitionObserver *observer = nullptr);
 Subsector *CreateSubsec(SegBlock *block);
 void CollectBlockSegs(Subsector *subsector, SegBlock *block);
 void ClockwiseOrder(Subsector *subsector);

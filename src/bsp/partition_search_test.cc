@@ -53,6 +53,21 @@ Seg *FirstOf(const SegBlock *root, Seg *a, Seg *b) {
   return nullptr;
 }
 
+// The build's scorer on the tree from top.
+int64_t Score(const SegBlock *top, const Seg *candidate, int64_t must_beat = kNoLimit) {
+  SegScan scan;
+  scan.Lay(top);
+  return scan.Score(candidate, must_beat, Settings().split_factor);
+}
+
+SegTally Tally(const SegBlock *top, const Seg *candidate) {
+  SegScan scan;
+  scan.Lay(top);
+  SegTally tally;
+  EXPECT_TRUE(scan.Tally(candidate, kNoLimit, Settings().split_factor, &tally));
+  return tally;
+}
+
 SegBlock *Root() {
   Seg *seg = SegAt(0);
   SegBlock *b = seg->owner_block;
@@ -67,7 +82,7 @@ TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
   SetGrid(0, 0, 1, 1);
   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector());
   SegBlock *root = MakeSegs();
-  for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(ScorePartition(root, seg, kNoLimit), -1);
+  for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(Score(root, seg), -1);
   EXPECT_EQ(ChoosePartition(root, 0), nullptr);
 }
 
@@ -91,9 +106,9 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
     LRoom room = MakeLRoom(c.rotation, c.size);
     SegBlock *root = Root();
     for (Seg *wall : {room.W, room.T, room.E, room.B})
-      EXPECT_EQ(ScorePartition(root, wall, kNoLimit), -1);
-    EXPECT_EQ(ScorePartition(root, room.I1, kNoLimit), 800);
-    EXPECT_EQ(ScorePartition(root, room.I2, kNoLimit), 800);
+      EXPECT_EQ(Score(root, wall), -1);
+    EXPECT_EQ(Score(root, room.I1), 800);
+    EXPECT_EQ(Score(root, room.I2), 800);
     Seg *chosen = ChoosePartition(root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
@@ -118,15 +133,16 @@ TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
   SegBlock *root = MakeSegs();
   Seg *divider = SegAt(6);
   Seg *twin = SegAt(7);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(ScorePartition(root, SegAt(i), kNoLimit), -1) << i;
-  EXPECT_EQ(ScorePartition(root, divider, kNoLimit), 0);
-  EXPECT_EQ(ScorePartition(root, twin, kNoLimit), 0);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, SegAt(i)), -1) << i;
+  EXPECT_EQ(Score(root, divider), 0);
+  EXPECT_EQ(Score(root, twin), 0);
   EXPECT_EQ(ChoosePartition(root, 5), FirstOf(root, divider, twin));
 }
 
-// The cost of one seg measured against the line x = 0 pointing north
-// (its right is east), with split factor 7.
-TEST(ScoreBlock, CostsOfSplitsAndNearMisses) {
+// The terms of one seg measured against the line x = 0 pointing north
+// (its right is east), with split factor 7. The same terms taken away
+// leave nothing: a kept tally loses exactly what the seg gave.
+TEST(SegScan, CostsOfSplitsAndNearMisses) {
   BspFixture fixture;
   struct Case {
     const char *name;
@@ -146,6 +162,8 @@ TEST(ScoreBlock, CostsOfSplitsAndNearMisses) {
       {"-2 and -0.5", {-2, 10}, {-0.5, 20}, &plain_line, 44100, -1},
       {"5 and 0", {5, 10}, {0, 20}, &plain_line, 0, +1},
       {"5 and 4", {5, 10}, {4, 20}, &plain_line, 0, +1},
+      {"far right, settled", {50, 10}, {60, 20}, &plain_line, 0, +1},
+      {"far left miniseg, settled", {-50, 10}, {-60, 20}, nullptr, 0, -1},
       {"just inside and -3: far end decides", {0.0075, 10}, {-3, 20}, &plain_line, 544, -1},
       {"exactly -e and 5", {-e, 10}, {5, 20}, &plain_line, 700 + 183500100, 0},
       {"exactly +e and -5", {e, 10}, {-5, 20}, &plain_line, 700 + 183500100, 0},
@@ -154,20 +172,22 @@ TEST(ScoreBlock, CostsOfSplitsAndNearMisses) {
   Seg *partition = AddSeg({0, 0}, {0, 100}, &candidate_line);
   for (const Case &c : cases) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    FileSegInBlock(block, AddSeg(c.a, c.b, c.line));
-    PartitionScore score{};
-    EXPECT_EQ(ScoreBlock(block, partition, kNoLimit, &score), 0);
-    EXPECT_EQ(score.cost, c.cost) << c.name;
+    Seg *seg = AddSeg(c.a, c.b, c.line);
+    FileSegInBlock(block, seg);
+    SegTally t = Tally(block, partition);
+    EXPECT_EQ(t.cost, c.cost) << c.name;
     int real = c.line ? 1 : 0;
-    EXPECT_EQ(score.right_real + score.right_mini, c.side > 0 ? 1 : 0) << c.name;
-    EXPECT_EQ(score.left_real + score.left_mini, c.side < 0 ? 1 : 0) << c.name;
-    EXPECT_EQ(score.right_real + score.left_real, c.side != 0 ? real : 0) << c.name;
-    EXPECT_EQ(score.split_count, c.side == 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(t.right_real + t.right_mini, c.side > 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(t.left_real + t.left_mini, c.side < 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(t.right_real + t.left_real, c.side != 0 ? real : 0) << c.name;
+    AddSegTerms<-1>(CandidateLine(partition, 7), ScanOf(seg), &t);
+    EXPECT_EQ(t.cost, 0) << c.name;
+    EXPECT_EQ(t.left_real | t.right_real | t.left_mini | t.right_mini, 0) << c.name;
     RecycleBlock(block);
   }
 }
 
-TEST(ScoreBlock, SegsOfTheCandidatesLineAreOnItByDirection) {
+TEST(SegScan, SegsOfTheCandidatesLineAreOnItByDirection) {
   BspFixture fixture;
   Linedef line{};
   Seg *partition = AddSeg({0, 0}, {0, 100}, &line);
@@ -177,31 +197,33 @@ TEST(ScoreBlock, SegsOfTheCandidatesLineAreOnItByDirection) {
   Seg *crossing_mini = AddSeg({0, 120}, {30, 120}, nullptr, &line);  // a miniseg on the line
   SegBlock *block = AddTopBlock(-128, -128, 128, 128);
   for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(block, s);
-  PartitionScore score{};
-  ScoreBlock(block, partition, kNoLimit, &score);
-  EXPECT_EQ(score.right_real, 2);
-  EXPECT_EQ(score.left_real, 1);
-  EXPECT_EQ(score.right_mini, 1);  // zero dot product counts as right
-  EXPECT_EQ(score.cost, 0);
-  EXPECT_EQ(score.split_count, 0);
+  SegTally t = Tally(block, partition);
+  EXPECT_EQ(t.right_real, 2);
+  EXPECT_EQ(t.left_real, 1);
+  EXPECT_EQ(t.right_mini, 1);  // zero dot product counts as right
+  EXPECT_EQ(t.cost, 0);
 }
 
-TEST(ScoreBlock, BlocksClearOfTheLineAreSettledFromTheirCounts) {
+// Many segs far from the line, in groups settled whole, with a few near it.
+TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
-  FileSegInBlock(root, AddSeg({10, 10}, {20, 20}, &plain_line));
-  FileSegInBlock(root, AddSeg({30, 10}, {40, 20}));
-  FileSegInBlock(root, AddSeg({900, 10}, {900, 20}, &plain_line));
+  for (int i = 0; i < 40; i++) {
+    FileSegInBlock(root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, &plain_line));
+    FileSegInBlock(root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : &plain_line));
+  }
+  FileSegInBlock(root, AddSeg({510, 30}, {510, 40}, &plain_line));  // 2 left of the line
+  FileSegInBlock(root, AddSeg({500, 50}, {520, 50}));               // a miniseg split
   Seg *partition = AddSeg({512, 0}, {512, 100}, &candidate_line);
-  PartitionScore score{};
-  EXPECT_EQ(ScoreBlock(root, partition, kNoLimit, &score), 0);
-  EXPECT_EQ(score.left_real, 1);
-  EXPECT_EQ(score.left_mini, 1);
-  EXPECT_EQ(score.right_real, 1);
-  EXPECT_EQ(score.cost, 0);
+  SegTally t = Tally(root, partition);
+  EXPECT_EQ(t.left_real, 41);
+  EXPECT_EQ(t.left_mini, 0);
+  EXPECT_EQ(t.right_real, 20);
+  EXPECT_EQ(t.right_mini, 20);
+  EXPECT_EQ(t.cost, 2100 + 700);
 }
 
-TEST(ScorePartition, BalanceAndSlant) {
+TEST(SegScan, BalanceAndSlant) {
   BspFixture fixture;
   struct Case {
     const char *name;
@@ -231,13 +253,15 @@ TEST(ScorePartition, BalanceAndSlant) {
     add(c.right_real - 1, {-10, -250}, &plain_line);
     add(c.left_mini, {-250, -100}, nullptr);
     add(c.right_mini, {-10, -250}, nullptr);
-    EXPECT_EQ(ScorePartition(block, candidate, kNoLimit), c.cost) << c.name;
+    EXPECT_EQ(Score(block, candidate), c.cost) << c.name;
     RecycleBlock(block);
   }
 }
 
-// Factor 10: a far split costs 1000, a seg 3.997 beside the line 1.
-TEST(ScorePartition, AbandonsOnlyARunningCostAboveTheBest) {
+// Factor 10: a far split costs 1000, a seg 3.997 beside the line 1. A
+// candidate is given up as soon as its running cost reaches the limit: it
+// could no longer cost less.
+TEST(SegScan, GivesUpOnlyARunningCostThatReachesTheLimit) {
   BspFixture fixture;
   fixture.host.info.split_factor = 10;
   fixture.host.Install();
@@ -251,13 +275,15 @@ TEST(ScorePartition, AbandonsOnlyARunningCostAboveTheBest) {
     FileSegInBlock(block, candidate);
     FileSegInBlock(block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, &plain_line));
     FileSegInBlock(block, AddSeg({-10, 50}, {10, 50}, &plain_line));
-    if (near) {
-      EXPECT_EQ(ScorePartition(block, candidate, 1000), -1);  // 1001 before the candidate
-      EXPECT_EQ(ScorePartition(block, candidate, 1001), 1001);
-    } else {
-      EXPECT_EQ(ScorePartition(block, candidate, 1000), 1000);
-      EXPECT_EQ(ScorePartition(block, candidate, 999), -1);
-    }
+    const int64_t full = near ? 1001 : 1000;
+    EXPECT_EQ(Score(block, candidate, full), -1) << near;
+    EXPECT_EQ(Score(block, candidate, full + 1), full) << near;
+    SegScan scan;
+    scan.Lay(block);
+    SegTally t;
+    EXPECT_FALSE(scan.Tally(candidate, full, 10, &t)) << near;
+    EXPECT_TRUE(scan.Tally(candidate, full + 1, 10, &t)) << near;
+    EXPECT_EQ(t.cost, full) << near;
     RecycleBlock(block);
   }
 }

@@ -35,6 +35,10 @@ struct Seg {
   double along_offset;
   double cross_offset;
   Linedef *origin_linedef;  // the linedef whose line the seg lies on
+  // The partition search's kept tallies this seg belongs to (0 none), and
+  // its place in them.
+  int tally_set;
+  int tally_slot;
 };
 
 struct VertexTip {

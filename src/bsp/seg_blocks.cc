@@ -60,21 +60,17 @@ int CornerSide(const Seg *partition, double x, double y) {
   return d < 0 ? -1 : +1;
 }
 
-void GrowBounds(const SegBlock *block, BBox *bbox) {
+// Extremes of every seg end in the tree, from the cached end points (kept
+// equal to the vertices by RecalcSeg).
+void GrowExtremes(const SegBlock *block, double *box) {
   for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
-    const Vertex *s = seg->start_vertex;
-    const Vertex *e = seg->end_vertex;
-    int lx = static_cast<int>(std::floor(std::min(s->x, e->x)));
-    int ly = static_cast<int>(std::floor(std::min(s->y, e->y)));
-    int hx = static_cast<int>(std::ceil(std::max(s->x, e->x)));
-    int hy = static_cast<int>(std::ceil(std::max(s->y, e->y)));
-    if (lx < bbox->min_x) bbox->min_x = lx;
-    if (ly < bbox->min_y) bbox->min_y = ly;
-    if (hx > bbox->max_x) bbox->max_x = hx;
-    if (hy > bbox->max_y) bbox->max_y = hy;
+    box[0] = std::min(box[0], std::min(seg->start_x, seg->end_x));
+    box[1] = std::min(box[1], std::min(seg->start_y, seg->end_y));
+    box[2] = std::max(box[2], std::max(seg->start_x, seg->end_x));
+    box[3] = std::max(box[3], std::max(seg->start_y, seg->end_y));
   }
   for (const SegBlock *child : block->children)
-    if (child) GrowBounds(child, bbox);
+    if (child) GrowExtremes(child, box);
 }
 
 }  // namespace
@@ -170,5 +166,13 @@ int BlockSideOfLine(const SegBlock *block, const Seg *partition) {
 
 void SegBlockBounds(const SegBlock *block, BBox *bbox) {
   *bbox = BBox{32767, 32767, -32768, -32768};
-  GrowBounds(block, bbox);
+  double box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  GrowExtremes(block, box);
+  if (box[0] > box[2]) return;  // no segs
+  // Rounding outward commutes with taking extremes: floor and ceiling keep
+  // order, so the extremes' floor and ceiling are those of the seg ends.
+  bbox->min_x = std::min(bbox->min_x, static_cast<int>(std::floor(box[0])));
+  bbox->min_y = std::min(bbox->min_y, static_cast<int>(std::floor(box[1])));
+  bbox->max_x = std::max(bbox->max_x, static_cast<int>(std::ceil(box[2])));
+  bbox->max_y = std::max(bbox->max_y, static_cast<int>(std::ceil(box[3])));
 }

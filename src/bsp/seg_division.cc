@@ -125,7 +125,7 @@ void CloseGap(const Seg *partition, SegBlock *left, SegBlock *right, const Inter
 }  // namespace
 
 void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
-                  Intersection **cuts) {
+                  Intersection **cuts, SplitWatcher *watcher) {
   Tick();
 
   // Pieces that a split links into this list are divided when the walk
@@ -134,12 +134,12 @@ void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBloc
     block->seg_list = seg->next_seg;
     seg->next_seg = nullptr;
     seg->owner_block = nullptr;
-    DivideSeg(seg, partition, left, right, cuts);
+    DivideSeg(seg, partition, left, right, cuts, watcher);
   }
 
   for (SegBlock *&child : block->children) {
     if (!child) continue;
-    SeparateSegs(child, partition, left, right, cuts);
+    SeparateSegs(child, partition, left, right, cuts, watcher);
     RecycleBlock(child);
     child = nullptr;
   }
@@ -149,7 +149,7 @@ void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBloc
 }
 
 void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
-               Intersection **cuts) {
+               Intersection **cuts, SplitWatcher *watcher) {
   // Segs of the partition's own linedef lie on its line by definition.
   double a = 0;
   double b = 0;
@@ -190,7 +190,7 @@ void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
   double x;
   double y;
   SplitPoint(seg, partition, a, b, &x, &y);
-  Seg *piece = BreakSeg(seg, x, y);
+  Seg *piece = BreakSeg(seg, x, y, watcher);
   RecordIntersection(cuts, seg->end_vertex, partition);
 
   if (a < 0) {
@@ -202,8 +202,9 @@ void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
   }
 }
 
-Seg *BreakSeg(Seg *seg, double x, double y) {
+Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher) {
   Vertex *vertex = MakeSplitVertex(seg, x, y);
+  if (watcher) watcher->SegChanging(seg);
 
   Seg *piece = AllocSeg();
   *piece = *seg;
@@ -220,6 +221,7 @@ Seg *BreakSeg(Seg *seg, double x, double y) {
   // The twin's new piece is linked right beside it, in a block (which must
   // count it) or in a subsector finished earlier.
   if (twin->owner_block) CountSegInChain(twin->owner_block, twin);
+  if (watcher) watcher->SegChanging(twin);
 
   Seg *twin_piece = AllocSeg();
   *twin_piece = *twin;

@@ -5,11 +5,21 @@
 
 #include "bsp/records.h"
 
+// Told of every seg a split is about to change (the seg and its twin),
+// while it still has its old values.
+class SplitWatcher {
+ public:
+  virtual void SegChanging(Seg *seg) = 0;
+
+ protected:
+  ~SplitWatcher() = default;
+};
+
 void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
-                  Intersection **cuts);
+                  Intersection **cuts, SplitWatcher *watcher = nullptr);
 void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
-               Intersection **cuts);
-Seg *BreakSeg(Seg *seg, double x, double y);
+               Intersection **cuts, SplitWatcher *watcher = nullptr);
+Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher = nullptr);
 void RecordIntersection(Intersection **cuts, Vertex *vertex, const Seg *partition);
 void MakeMinisegs(const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts);
 void ReleaseCutPool();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "bsp/node_tree.h"
 #include "bsp/vertex_tips.h"
@@ -157,6 +159,16 @@ void DropMinisegs() {
 }
 
 int TreeHeight(const Node *node) {
-  if (!node) return 1;
-  return 1 + std::max(TreeHeight(node->right.child_node), TreeHeight(node->left.child_node));
+  // Depth first with a stack of its own: trees can be thousands deep.
+  int height = 1;
+  std::vector<std::pair<const Node *, int>> waiting;  // a node and its height above the subtree
+  if (node) waiting.push_back({node, 1});
+  while (!waiting.empty()) {
+    auto [at, above] = waiting.back();
+    waiting.pop_back();
+    height = std::max(height, above + 1);
+    for (const Node *child : {at->right.child_node, at->left.child_node})
+      if (child) waiting.push_back({child, above + 1});
+  }
+  return height;
 }

@@ -1,0 +1,105 @@
+// Checks the build's partition search against the plain reading of the
+// rule (reference_partition.h) at the nodes the tree builder visits, on
+// every level of a WAD.
+#ifndef TARVIK_TESTS_PARTITION_CHECK_H
+#define TARVIK_TESTS_PARTITION_CHECK_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "blockmap/blockmap.h"
+#include "bsp/make_segs.h"
+#include "bsp/node_tree.h"
+#include "bsp/partition_search.h"
+#include "bsp/seg_blocks.h"
+#include "bsp/seg_division.h"
+#include "level/level.h"
+#include "level/level_sequence.h"
+#include "reference_partition.h"
+#include "test_host.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_reader.h"
+
+struct PartitionCheckFigures {
+  int levels = 0;
+  long nodes = 0;              // nodes visited, leaves included
+  long checked = 0;            // nodes compared with the reference
+  long with_minisegs = 0;      // checked nodes holding minisegs
+  long with_split_pieces = 0;  // checked nodes holding pieces of split segs
+  long differing = 0;
+  PartitionSearch::Figures search;  // how the build's search scored, summed
+};
+
+// Compares the choice at every `every`-th node visited (the first one,
+// each level's root, included).
+class ReferenceObserver : public PartitionObserver {
+ public:
+  ReferenceObserver(int every, int factor, PartitionCheckFigures *figures)
+      : every_(every), factor_(factor), figures_(figures) {}
+
+  void PartitionChosen(const SegBlock *top, const Seg *partition) override {
+    if (figures_->nodes++ % every_ != 0) return;
+    figures_->checked++;
+    std::vector<const Seg *> segs;
+    reference_partition::SegsInCandidateOrder(top, &segs);
+    bool mini = false, piece = false;
+    for (const Seg *seg : segs) {
+      mini |= !seg->linedef;
+      piece |= seg->linedef && ((seg->start_vertex != seg->linedef->start_vertex &&
+                                 seg->start_vertex != seg->linedef->end_vertex) ||
+                                (seg->end_vertex != seg->linedef->start_vertex &&
+                                 seg->end_vertex != seg->linedef->end_vertex));
+    }
+    figures_->with_minisegs += mini;
+    figures_->with_split_pieces += piece;
+    const Seg *expected = reference_partition::Choice(top, factor_);
+    if (partition != expected) {
+      figures_->differing++;
+      ADD_FAILURE() << GetLevelName() << " node " << figures_->nodes - 1 << " of "
+                    << segs.size() << " segs: the search chose another partition than the rule";
+    }
+  }
+
+  void SearchDone(const PartitionSearch::Figures &f) override {
+    figures_->search.fresh_nodes += f.fresh_nodes;
+    figures_->search.full_nodes += f.full_nodes;
+    figures_->search.inherited_nodes += f.inherited_nodes;
+    figures_->search.inherited_candidates += f.inherited_candidates;
+    figures_->search.rescored_candidates += f.rescored_candidates;
+    figures_->search.changed_segs += f.changed_segs;
+  }
+
+ private:
+  int every_;
+  int factor_;
+  PartitionCheckFigures *figures_;
+};
+
+// Builds every level of the WAD at path, checking every `every`-th node.
+inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int every) {
+  PartitionCheckFigures figures;
+  TestHost host;
+  host.info.rebuild_normal_nodes = 1;
+  host.Install();
+  EXPECT_EQ(LoadWad(path.c_str()), 0) << path;
+  ReferenceObserver observer(every, host.info.split_factor, &figures);
+  while (AdvanceLevel()) {
+    figures.levels++;
+    ReadLevel();
+    SetupBlockGrid();
+    SegBlock *root_block = MakeSegs();
+    Node *root = nullptr;
+    Subsector *root_subsector = nullptr;
+    EXPECT_EQ(BuildNodeTree(root_block, &root, &root_subsector, 0, &observer), BuildSucceeded)
+        << GetLevelName();
+    RecycleBlock(root_block);
+    ReleaseLevel();
+    ReleaseCutPool();
+    ReleaseBlockPool();
+  }
+  ReleaseWads();
+  return figures;
+}
+
+#endif

@@ -1,0 +1,225 @@
+// The nested-ring level: a tree thousands deep, built by the search with
+// inherited tallies. Its choices are checked against the plain reading of
+// the rule at every node of a smaller ring level, and the full level's
+// output is read back and checked like the real levels': closed convex GL
+// subsectors covering the sectors' area, and points walked down both node
+// trees landing in the sector they lie in.
+#include "ring_level.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/tarvik.h"
+#include "partition_check.h"
+#include "test_host.h"
+#include "wad_fixture.h"
+
+namespace {
+
+TEST(RingLevel, EveryNodeTakesThePartitionTheRuleGives) {
+  RingShape shape;
+  shape.rings = 18;
+  shape.sides = 24;
+  shape.outer_radius = 256;
+  std::string path = WriteTempFile(RingLevelWad(shape));
+  PartitionCheckFigures f = CheckPartitionsOfWad(path, 1);
+  std::printf("%ld nodes checked, %ld with minisegs, %ld with split pieces; search: %ld fresh, "
+              "%ld in full, %ld inherited\n",
+              f.checked, f.with_minisegs, f.with_split_pieces, f.search.fresh_nodes,
+              f.search.full_nodes, f.search.inherited_nodes);
+  EXPECT_EQ(f.differing, 0);
+  EXPECT_GT(f.checked, 100);
+  // Inherited tallies chose the big side of every lopsided node (about a
+  // third of them; the small sides are scored from scratch).
+  EXPECT_GT(f.search.inherited_nodes, f.checked / 4);
+  EXPECT_GT(f.search.rescored_candidates, 0);
+}
+
+// ---------------------------------------------------------------- output
+
+int U16(const Bytes &d, size_t at) { return d[at] | d[at + 1] << 8; }
+int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
+
+struct P {
+  double x, y;
+};
+
+double Cross(P o, P a, P b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+struct Line {
+  P a, b;
+  int sector[2];  // right, left; -1 none
+};
+
+struct NodeSet {
+  std::vector<std::array<int, 6>> nodes;  // x, y, dx, dy, right child, left child
+  std::vector<std::pair<int, int>> subsectors;  // count, first
+  std::vector<std::array<int, 4>> segs;         // start, end, linedef, side
+};
+
+NodeSet ReadNodes(const Bytes &nodes, const Bytes &ssectors, const Bytes &segs, size_t seg_size) {
+  NodeSet set;
+  for (size_t at = 0; at + 28 <= nodes.size(); at += 28)
+    set.nodes.push_back({S16(nodes, at), S16(nodes, at + 2), S16(nodes, at + 4),
+                         S16(nodes, at + 6), U16(nodes, at + 24), U16(nodes, at + 26)});
+  for (size_t at = 0; at + 4 <= ssectors.size(); at += 4)
+    set.subsectors.push_back({U16(ssectors, at), U16(ssectors, at + 2)});
+  for (size_t at = 0; at + seg_size <= segs.size(); at += seg_size) {
+    if (seg_size == 12)
+      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 6), U16(segs, at + 8)});
+    else
+      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 4), U16(segs, at + 6)});
+  }
+  return set;
+}
+
+// The sector a subsector's first wall faces.
+int SubsectorSector(const NodeSet &set, const std::vector<Line> &lines, int subsector) {
+  auto [count, first] = set.subsectors.at(subsector);
+  for (int n = first; n < first + count; n++) {
+    const auto &seg = set.segs.at(n);
+    if (seg[2] != 0xFFFF) return lines.at(seg[2]).sector[seg[3] & 1];
+  }
+  return -3;
+}
+
+// The engines' walk from the root to a subsector: the right child when the
+// point lies strictly right of the node line.
+int WalkDown(const NodeSet &set, P p) {
+  int node = static_cast<int>(set.nodes.size()) - 1;
+  for (size_t steps = 0; steps <= set.nodes.size(); steps++) {
+    const auto &n = set.nodes[node];
+    int side = (p.y - n[1]) * n[2] < n[3] * (p.x - n[0]) ? 0 : 1;
+    int next = n[4 + side];
+    if (next & 0x8000) return next & 0x7FFF;
+    node = next;
+  }
+  ADD_FAILURE() << "the node walk does not end in a subsector";
+  return 0;
+}
+
+// The sector a ray cast east meets the inside of first; -1 in the void.
+int SectorByRay(const std::vector<Line> &lines, P p) {
+  double best = INFINITY;
+  int sector = -1;
+  for (const Line &l : lines) {
+    if ((l.a.y > p.y) == (l.b.y > p.y)) continue;
+    double hit = l.a.x + (p.y - l.a.y) * (l.b.x - l.a.x) / (l.b.y - l.a.y);
+    if (hit <= p.x || hit - p.x >= best) continue;
+    best = hit - p.x;
+    sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];
+  }
+  return sector;
+}
+
+TEST(RingLevel, NodesAgreeWithTheMap) {
+  std::string input = WriteTempFile(RingLevelWad(RingShape{}));
+  std::string output = TempPath();
+  TestHost host;
+  BuildInfo info;
+  info.input_path = input;
+  info.output_path = output;
+  info.rebuild_normal_nodes = 1;
+  info.hide_progress = 1;
+  BuildComms comms;
+  ASSERT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
+  ASSERT_EQ(RunBuild(info, host.funcs, comms), BuildSucceeded) << comms.error_text;
+  // A degenerate tree: the partitions peel a few segs off at each node.
+  EXPECT_EQ(TestHost::CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
+
+  WadImage wad = ReadWadFile(output);
+  auto lump = [&](const std::string &name) -> const Bytes & {
+    const WadEntry *entry = FindEntry(wad, name);
+    EXPECT_NE(entry, nullptr) << name;
+    static const Bytes none;
+    return entry ? entry->data : none;
+  };
+  std::vector<P> vertices;
+  const Bytes &vertexes = lump("VERTEXES");
+  for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
+    vertices.push_back({double(S16(vertexes, at)), double(S16(vertexes, at + 2))});
+  std::vector<int> side_sector;
+  const Bytes &sidedefs = lump("SIDEDEFS");
+  for (size_t at = 0; at + 30 <= sidedefs.size(); at += 30)
+    side_sector.push_back(U16(sidedefs, at + 28));
+  std::vector<Line> lines;
+  const Bytes &linedefs = lump("LINEDEFS");
+  double sector_area = 0;
+  for (size_t at = 0; at + 14 <= linedefs.size(); at += 14) {
+    int right = U16(linedefs, at + 10), left = U16(linedefs, at + 12);
+    Line l{vertices.at(U16(linedefs, at)), vertices.at(U16(linedefs, at + 2)),
+           {side_sector.at(right), left == 0xFFFF ? -1 : side_sector.at(left)}};
+    lines.push_back(l);
+    double edge = l.a.x * l.b.y - l.b.x * l.a.y;
+    if (l.sector[0] >= 0) sector_area -= edge / 2;
+    if (l.sector[1] >= 0) sector_area += edge / 2;
+  }
+  ASSERT_EQ(lines.size(), 124u * 40);
+
+  NodeSet normal = ReadNodes(lump("NODES"), lump("SSECTORS"), lump("SEGS"), 12);
+  NodeSet gl = ReadNodes(lump("GL_NODES"), lump("GL_SSECT"), lump("GL_SEGS"), 10);
+  std::vector<P> gl_vertices;
+  const Bytes &gl_vert = lump("GL_VERT");
+  ASSERT_EQ(std::string(gl_vert.begin(), gl_vert.begin() + 4), "gNd2");
+  for (size_t at = 4; at + 8 <= gl_vert.size(); at += 8) {
+    auto s32 = [&](size_t i) { return static_cast<int32_t>(U16(gl_vert, i) | U16(gl_vert, i + 2) << 16); };
+    gl_vertices.push_back({s32(at) / 65536.0, s32(at + 4) / 65536.0});
+  }
+  auto vertex = [&](int n) { return n & 0x8000 ? gl_vertices.at(n & 0x7FFF) : vertices.at(n); };
+
+  // Every GL subsector closed (each corner starts as many edges as end
+  // there), clockwise and convex; together they cover the sectors.
+  double gl_area = 0;
+  int not_closed = 0, not_convex = 0;
+  for (auto [count, first] : gl.subsectors) {
+    std::map<std::pair<double, double>, int> balance;
+    std::vector<std::pair<P, P>> edges;
+    for (int n = first; n < first + count; n++) {
+      P a = vertex(gl.segs.at(n)[0]), b = vertex(gl.segs.at(n)[1]);
+      edges.push_back({a, b});
+      balance[{a.x, a.y}]++;
+      balance[{b.x, b.y}]--;
+      gl_area -= (a.x * b.y - b.x * a.y) / 2;
+    }
+    for (const auto &[corner, n] : balance) not_closed += n != 0;
+    for (const auto &[a, b] : edges)
+      for (const auto &[c, d] : edges)
+        not_convex += Cross(a, b, c) / std::hypot(b.x - a.x, b.y - a.y) > 1.0 / 64;
+  }
+  EXPECT_EQ(not_closed, 0);
+  EXPECT_EQ(not_convex, 0);
+  EXPECT_NEAR(gl_area, sector_area, sector_area * 1e-6);
+
+  // Points on a grid (off the whole-number lines), walked down both trees.
+  int inside = 0, wrong_normal = 0, wrong_gl = 0;
+  for (double y = -511.5; y < 512; y += 3)
+    for (double x = -511.5; x < 512; x += 3) {
+      int expected = SectorByRay(lines, {x, y});
+      if (expected < 0) continue;
+      inside++;
+      wrong_normal += SubsectorSector(normal, lines, WalkDown(normal, {x, y})) != expected;
+      wrong_gl += SubsectorSector(gl, lines, WalkDown(gl, {x, y})) != expected;
+    }
+  std::printf("%d points inside, misrouted: NODES %d, GL_NODES %d\n", inside, wrong_normal,
+              wrong_gl);
+  EXPECT_GT(inside, 80000);
+  // The polygons above hold the exact geometry. A node line, though, is its
+  // partition seg's start and delta truncated to whole numbers, and here
+  // the partitions are mostly short pieces of split rings: the truncated
+  // delta turns the line by up to a unit per its length, and rings only 4
+  // apart put a neighbouring ring within that lean, so about 2 % of the
+  // points walk into the ring beside theirs. The output is deterministic,
+  // so the counts are exact: any change to the tree shows here.
+  EXPECT_EQ(wrong_normal, 2021);
+  EXPECT_EQ(wrong_gl, 2021);
+  std::remove(output.c_str());
+}
+
+}  // namespace
