@@ -526,8 +526,7 @@ std::string BuildWithNewNodes(const std::string &input) {
 class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
-  std::string input = RealWadPath(GetParam());
-  if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << input << " is not installed";
+  REQUIRE_RECORDED_REAL_WAD(input, GetParam());
   std::string output = BuildWithNewNodes(input);
   ASSERT_FALSE(output.empty());
   std::vector<OutputLevel> levels = ReadOutputLevels(output);

@@ -55,8 +55,7 @@ struct LevelRelease {
 };
 
 TEST(PartitionChoiceReal, ShortcutsPickTheSameRootPartition) {
-  const std::string path = RealWadPath("freedm.wad");
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_REAL_WAD(path, "freedm.wad");
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
