@@ -1,12 +1,16 @@
 // Levels that are legal but unusual: each one either builds, with node lumps
-// that refer only to records that exist, or stops with its own message,
-// never with a crash or an internal error it was not meant to reach.
+// that refer only to records that exist and GL nodes that pass the GL
+// output check, or stops with the message stated for it, never with a crash
+// or an internal error it was not meant to reach.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/tarvik.h"
+#include "gl_output_check.h"
 #include "test_host.h"
 #include "wad_fixture.h"
 
@@ -92,14 +96,23 @@ void ExpectNodesReferToWrittenRecords(const WadImage &image) {
   }
 }
 
+Bytes ReadBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 struct DegenerateLevelTest : ::testing::Test {
   TestHost host;
   std::string out = TempPath();
 
+  // Every successful build's GL nodes must pass the GL output check.
   int Build(const std::vector<FixtureLump> &level) {
     host.info.input_path = WriteTempWad(level);
     host.info.output_path = out;
-    return RunBuild(host.info, host.funcs, host.comms);
+    int result = RunBuild(host.info, host.funcs, host.comms);
+    if (result == BuildSucceeded && !host.info.skip_gl_nodes)
+      EXPECT_EQ(CheckGLOutput(ReadBytes(host.info.input_path), ReadBytes(out), false), "");
+    return result;
   }
 };
 

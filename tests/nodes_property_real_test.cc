@@ -7,9 +7,11 @@
 //     land in the sector that rays cast over the linedefs find them in.
 // A node line is its partition seg's start and delta truncated to whole
 // numbers, which tilts it slightly, so a thin sliver beside it can be routed
-// to the neighbouring sector. Such misroutings are counted and their rate
-// bounded; a misrouting that no truncated node line on the walk explains is
-// a fault.
+// to the neighbouring sector. A misrouting that no truncated node line on
+// the walk explains is a fault. The output is the same on every machine and
+// so are the sample points, so each level's figures (misrouted points, GL
+// subsectors with a miniseg over a wall or listed out of cycle order) are
+// pinned exactly: any change of the build that moves one shows here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -470,14 +471,41 @@ struct PointFigures {
   long wrong_normal = 0, wrong_gl = 0, unexplained = 0;
 };
 
+// splitmix64: the same numbers from every compiler and standard library,
+// unlike std::hash and the std:: distributions.
+class SplitMix64 {
+ public:
+  explicit SplitMix64(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [lo, hi): 53 random bits scaled, exact up to the last step.
+  double Between(double lo, double hi) {
+    return lo + static_cast<double>(Next() >> 11) * 0x1.0p-53 * (hi - lo);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// FNV-1a of the level name: each level has its own points.
+uint64_t SeedOf(const std::string &level) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (unsigned char c : level) hash = (hash ^ c) * 0x100000001B3u;
+  return hash;
+}
+
 PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapData &map,
                           const std::string &level, int samples) {
   PointFigures figures;
   SectorFinder finder(map);
-  std::mt19937_64 random(std::hash<std::string>{}(level));
-  std::uniform_real_distribution<double> x_at(map.min_x, map.max_x), y_at(map.min_y, map.max_y);
+  SplitMix64 random(SeedOf(level));
   for (int n = 0; n < samples; n++) {
-    Point p{x_at(random), y_at(random)};
+    double x = random.Between(map.min_x, map.max_x);
+    Point p{x, random.Between(map.min_y, map.max_y)};
     figures.sampled++;
     int expected = finder.SectorAt(p);
     if (expected == -1) continue;
@@ -523,6 +551,35 @@ std::string BuildWithNewNodes(const std::string &input) {
   return result == BuildSucceeded ? output : "";
 }
 
+// ---------------------------------------------------------------- figures
+
+// One level's figures, as recorded from the release named in real_wads.h.
+struct LevelCounts {
+  const char *wad;
+  std::string level;
+  long misrouted_nodes, misrouted_gl;  // of the 20000 points sampled
+  int miniseg_over_wall, out_of_order;  // GL subsectors
+  bool operator==(const LevelCounts &) const = default;
+};
+
+void PrintTo(const LevelCounts &c, std::ostream *out) {
+  *out << "{\"" << c.wad << "\", \"" << c.level << "\", " << c.misrouted_nodes << ", "
+       << c.misrouted_gl << ", " << c.miniseg_over_wall << ", " << c.out_of_order << "}";
+}
+
+// wad, level, misrouted points in NODES and in GL_NODES, GL subsectors with
+// a miniseg over a wall, GL subsectors closed but listed out of cycle order.
+const LevelCounts kRecordedCounts[] = {
+#include "nodes_property_counts.inc"
+};
+
+std::vector<LevelCounts> RecordedCounts(const std::string &wad) {
+  std::vector<LevelCounts> counts;
+  for (const LevelCounts &c : kRecordedCounts)
+    if (wad == c.wad) counts.push_back(c);
+  return counts;
+}
+
 class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
@@ -534,7 +591,7 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
   ASSERT_FALSE(levels.empty());
 
   PointFigures total;
-  int duplicate_edges = 0, out_of_order = 0;
+  std::vector<LevelCounts> counts;
   std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s\n", "level", "subsecs", "bulge",
               "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl");
   for (const OutputLevel &level : levels) {
@@ -551,8 +608,6 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     GLVertices glv = ReadGLVertices(level.gl_lumps.at("GL_VERT"));
 
     PolygonFigures polygons = CheckGLPolygons(gl, map, glv, level.name);
-    duplicate_edges += polygons.duplicate_edges;
-    out_of_order += polygons.out_of_order;
     double sector_area = SectorArea(map);
     EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
 
@@ -561,6 +616,8 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
                 polygons.subsectors, polygons.worst_bulge, sector_area, polygons.area,
                 points.inside, points.ambiguous, points.wrong_normal, points.wrong_gl,
                 points.unexplained);
+    counts.push_back({GetParam(), level.name, points.wrong_normal, points.wrong_gl,
+                      polygons.duplicate_edges, polygons.out_of_order});
     total.sampled += points.sampled;
     total.inside += points.inside;
     total.ambiguous += points.ambiguous;
@@ -568,26 +625,20 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     total.wrong_gl += points.wrong_gl;
     total.unexplained += points.unexplained;
   }
-  double per_100k_normal = 1e5 * total.wrong_normal / std::max(1L, total.inside);
-  double per_100k_gl = 1e5 * total.wrong_gl / std::max(1L, total.inside);
-  std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out); misrouted per "
-              "100000: NODES %.2f, GL_NODES %.2f\n",
-              GetParam(), levels.size(), total.inside, total.ambiguous, per_100k_normal,
-              per_100k_gl);
-  std::printf("%s: GL subsectors with a miniseg over a wall: %d; closed but listed out of "
-              "cycle order: %d\n",
-              GetParam(), duplicate_edges, out_of_order);
-  // A node line is its partition seg's start and delta truncated to whole
-  // numbers. When the partition is a piece of a split wall, its start is
-  // fractional, and over a long wall the truncated line leans up to a unit
-  // away from the wall: a sliver that long and that thin routes the points
-  // inside it to the neighbouring sector. Every misrouted point must be such
-  // a point (checked above, one by one); the rate only guards against a
-  // change that makes slanted pieces win far more often. On these maps it
-  // is about 19 per 100 000 at most.
-  EXPECT_LE(per_100k_normal, 25.0);
-  EXPECT_LE(per_100k_gl, 25.0);
+  std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out), misrouted: "
+              "NODES %ld, GL_NODES %ld\n",
+              GetParam(), levels.size(), total.inside, total.ambiguous, total.wrong_normal,
+              total.wrong_gl);
   EXPECT_EQ(total.unexplained, 0);
+  // When the partition is a piece of a split wall, its start is fractional,
+  // and over a long wall the truncated node line leans up to a unit away
+  // from the wall: a sliver that long and that thin routes the points inside
+  // it to the neighbouring sector. Every misrouted point must be such a
+  // point (checked above, one by one); the exact counts show any change of
+  // how often that happens.
+  const std::vector<LevelCounts> recorded = RecordedCounts(GetParam());
+  ASSERT_EQ(counts.size(), recorded.size()) << "levels in " << GetParam();
+  for (size_t n = 0; n < counts.size(); n++) EXPECT_EQ(counts[n], recorded[n]);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal, REAL_WADS, RealWadTestName);

@@ -35,10 +35,10 @@ inline bool RealWadsRequired() {
 }
 
 // Every recorded figure (output hashes, per-level counts) belongs to this
-// release of the WADs; another release gives other figures. To move to
-// another release on purpose, see "Refreshing the recorded figures" in
-// DEVELOPERS.md.
-inline constexpr const char *kRecordedRelease = "Freedoom 0.12.1 (Debian packages freedoom and freedm 0.12.1-2)";
+// release of the WADs; another release gives other figures. README.md ("The
+// recorded figures") says how to move to another release on purpose.
+inline constexpr const char *kRecordedRelease =
+    "Freedoom 0.12.1 (Debian packages freedoom and freedm 0.12.1-2)";
 struct RecordedWad {
   const char *wad;
   const char *sha256;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and tests everything: the optimised build in build/, then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/. Exits non-zero on the first failure.
+# Builds and tests everything: the optimised build in build/ with every test
+# and the integration scripts; then, under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/, every test but the sweeps over
+# whole real WADs, one real WAD built end to end, and a short fuzzing run.
+# Exits non-zero on the first failure.
 #
 # The suite is complete only with the real WADs (Debian's freedoom and
 # freedm): by default, and always with CI=true, a test or step that cannot

@@ -70,6 +70,40 @@ void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
   *link = nullptr;
 }
 
+// Moves every seg of the block and its children into the subsector.
+void CollectBlockSegs(Subsector *subsector, SegBlock *block) {
+  while (Seg *seg = block->seg_list) {
+    block->seg_list = seg->next_seg;
+    seg->owner_block = nullptr;
+    seg->next_seg = subsector->seg_list;
+    subsector->seg_list = seg;
+  }
+
+  for (SegBlock *&child : block->children) {
+    if (!child) continue;
+    CollectBlockSegs(subsector, child);
+    RecycleBlock(child);
+    child = nullptr;
+  }
+
+  block->real_count = 0;
+  block->mini_count = 0;
+}
+
+Subsector *CreateSubsec(SegBlock *block) {
+  Subsector *sub = AllocSubsector();
+  sub->out_index = CurrentLevel().subsectors.count() - 1;
+
+  CollectBlockSegs(sub, block);
+
+  // Only a level without a single seg can get here with nothing: its middle
+  // point would be 0 / 0.
+  if (!sub->seg_list) FailFatal("The level has no segs: there is nothing to build nodes from");
+
+  ComputeMiddle(sub);
+  return sub;
+}
+
 }  // namespace
 
 void SetNodeLine(Node *node, const Seg *partition) {
@@ -134,39 +168,6 @@ int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, i
   result = BuildNodeTree(right, &node->right.child_node, &node->right.child_subsector, depth + 1);
   RecycleBlock(right);
   return result;
-}
-
-Subsector *CreateSubsec(SegBlock *block) {
-  Subsector *sub = AllocSubsector();
-  sub->out_index = CurrentLevel().subsectors.count() - 1;
-
-  CollectBlockSegs(sub, block);
-
-  // Only a level without a single seg can get here with nothing: its middle
-  // point would be 0 / 0.
-  if (!sub->seg_list) FailFatal("The level has no segs: there is nothing to build nodes from");
-
-  ComputeMiddle(sub);
-  return sub;
-}
-
-void CollectBlockSegs(Subsector *subsector, SegBlock *block) {
-  while (Seg *seg = block->seg_list) {
-    block->seg_list = seg->next_seg;
-    seg->owner_block = nullptr;
-    seg->next_seg = subsector->seg_list;
-    subsector->seg_list = seg;
-  }
-
-  for (SegBlock *&child : block->children) {
-    if (!child) continue;
-    CollectBlockSegs(subsector, child);
-    RecycleBlock(child);
-    child = nullptr;
-  }
-
-  block->real_count = 0;
-  block->mini_count = 0;
 }
 
 void ClockwiseOrder(Subsector *subsector) {

@@ -5,8 +5,6 @@
 #include "bsp/records.h"
 
 int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth);
-Subsector *CreateSubsec(SegBlock *block);
-void CollectBlockSegs(Subsector *subsector, SegBlock *block);
 void ClockwiseOrder(Subsector *subsector);
 
 // The node's integer line from the partition seg, and the long partition
