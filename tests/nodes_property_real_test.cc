@@ -184,7 +184,9 @@ class SectorFinder {
   }
 
   // The sector all four rays (east, west, north, south) agree on; -1 in
-  // the void; -2 where they disagree (an unclosed or overlapping sector).
+  // the void; -2 where they disagree (an unclosed or overlapping sector) or
+  // where a ray's nearest line is two lines on the same place that face the
+  // point with different sectors (E3M6 of Freedoom has such a pair).
   int SectorAt(Point p) const {
     int found = Ray(p, 0, +1);
     for (auto [axis, dir] : {std::pair{0, -1}, std::pair{1, +1}, std::pair{1, -1}})
@@ -201,12 +203,15 @@ class SectorFinder {
   }
 
   // axis 0 casts along x (east or west), axis 1 along y. The sector is the
-  // side of the nearest line crossed that faces the point.
+  // side of the nearest line crossed that faces the point; -2 when lines
+  // crossed at the same distance (within rounding) disagree about it.
   int Ray(Point p, int axis, int dir) const {
+    constexpr double kSamePlace = 1e-6;
     double along = axis ? p.x : p.y;  // the coordinate the ray keeps
     double from = axis ? p.y : p.x;
     double best = INFINITY;
     int sector = -1;
+    bool contradicted = false;
     for (size_t n : strips_[axis][Strip(axis, along)]) {
       const Line &l = map_.lines[n];
       double a_keep = axis ? l.a.x : l.a.y, b_keep = axis ? l.b.x : l.b.y;
@@ -214,11 +219,17 @@ class SectorFinder {
       double a_run = axis ? l.a.y : l.a.x, b_run = axis ? l.b.y : l.b.x;
       double hit = a_run + (along - a_keep) * (b_run - a_run) / (b_keep - a_keep);
       double distance = (hit - from) * dir;
-      if (distance <= 0 || distance >= best) continue;
+      if (distance <= 0 || distance > best + kSamePlace) continue;
+      int facing = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+      if (distance >= best - kSamePlace) {
+        contradicted |= facing != sector;
+        continue;
+      }
+      contradicted = false;
       best = distance;
-      sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+      sector = facing;
     }
-    return sector;
+    return contradicted ? -2 : sector;
   }
 
   const MapData &map_;
@@ -570,7 +581,109 @@ void PrintTo(const LevelCounts &c, std::ostream *out) {
 // wad, level, misrouted points in NODES and in GL_NODES, GL subsectors with
 // a miniseg over a wall, GL subsectors closed but listed out of cycle order.
 const LevelCounts kRecordedCounts[] = {
-#include "nodes_property_counts.inc"
+    // freedoom1.wad
+    {"freedoom1.wad", "E1M1", 4, 4, 0, 0},
+    {"freedoom1.wad", "E1M2", 1, 1, 0, 0},
+    {"freedoom1.wad", "E1M3", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M4", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M5", 1, 1, 0, 0},
+    {"freedoom1.wad", "E1M6", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M9", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M1", 1, 1, 0, 0},
+    {"freedoom1.wad", "E2M2", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M3", 2, 2, 0, 0},
+    {"freedoom1.wad", "E2M4", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M5", 2, 2, 0, 0},
+    {"freedoom1.wad", "E2M6", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M9", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M1", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M2", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M3", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M4", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M5", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M6", 0, 0, 2, 2},
+    {"freedoom1.wad", "E3M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M9", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M1", 8, 8, 0, 0},
+    {"freedoom1.wad", "E4M2", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M3", 3, 3, 2, 2},
+    {"freedoom1.wad", "E4M4", 3, 3, 0, 0},
+    {"freedoom1.wad", "E4M5", 0, 0, 4, 4},
+    {"freedoom1.wad", "E4M6", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M7", 1, 1, 2, 2},
+    {"freedoom1.wad", "E4M8", 0, 0, 0, 1},
+    {"freedoom1.wad", "E4M9", 0, 0, 0, 0},
+    // freedoom2.wad
+    {"freedoom2.wad", "MAP01", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP02", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP03", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP04", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP05", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP06", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP07", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP08", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP09", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP10", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP11", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP12", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP13", 6, 6, 0, 0},
+    {"freedoom2.wad", "MAP14", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP15", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP16", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP17", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP18", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP19", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP20", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP21", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP22", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP23", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP24", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP25", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP26", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP27", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP28", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP29", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP30", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP31", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP32", 0, 0, 0, 0},
+    // freedm.wad
+    {"freedm.wad", "MAP01", 0, 0, 0, 0},
+    {"freedm.wad", "MAP02", 0, 0, 0, 0},
+    {"freedm.wad", "MAP03", 0, 0, 0, 0},
+    {"freedm.wad", "MAP04", 0, 0, 0, 0},
+    {"freedm.wad", "MAP05", 0, 0, 0, 0},
+    {"freedm.wad", "MAP06", 1, 1, 0, 0},
+    {"freedm.wad", "MAP07", 0, 0, 0, 0},
+    {"freedm.wad", "MAP08", 1, 1, 0, 0},
+    {"freedm.wad", "MAP09", 2, 2, 0, 0},
+    {"freedm.wad", "MAP10", 0, 0, 0, 0},
+    {"freedm.wad", "MAP11", 6, 6, 0, 0},
+    {"freedm.wad", "MAP12", 0, 0, 0, 0},
+    {"freedm.wad", "MAP13", 0, 0, 0, 0},
+    {"freedm.wad", "MAP14", 0, 0, 0, 0},
+    {"freedm.wad", "MAP15", 0, 0, 0, 0},
+    {"freedm.wad", "MAP16", 0, 0, 0, 0},
+    {"freedm.wad", "MAP17", 0, 0, 0, 0},
+    {"freedm.wad", "MAP18", 0, 0, 0, 0},
+    {"freedm.wad", "MAP19", 1, 1, 0, 0},
+    {"freedm.wad", "MAP20", 1, 1, 0, 0},
+    {"freedm.wad", "MAP21", 0, 0, 0, 0},
+    {"freedm.wad", "MAP22", 0, 0, 0, 0},
+    {"freedm.wad", "MAP23", 0, 0, 0, 0},
+    {"freedm.wad", "MAP24", 0, 0, 0, 0},
+    {"freedm.wad", "MAP25", 0, 0, 0, 0},
+    {"freedm.wad", "MAP26", 0, 0, 0, 0},
+    {"freedm.wad", "MAP27", 0, 0, 0, 0},
+    {"freedm.wad", "MAP28", 0, 0, 0, 0},
+    {"freedm.wad", "MAP29", 0, 0, 0, 0},
+    {"freedm.wad", "MAP30", 1, 1, 0, 0},
+    {"freedm.wad", "MAP31", 1, 1, 0, 0},
+    {"freedm.wad", "MAP32", 0, 0, 0, 0},
 };
 
 std::vector<LevelCounts> RecordedCounts(const std::string &wad) {
@@ -592,8 +705,9 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
 
   PointFigures total;
   std::vector<LevelCounts> counts;
-  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s\n", "level", "subsecs", "bulge",
-              "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl");
+  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s %5s %5s\n", "level", "subsecs",
+              "bulge", "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl",
+              "over", "order");
   for (const OutputLevel &level : levels) {
     for (const char *name : {"VERTEXES", "LINEDEFS", "SIDEDEFS", "SEGS", "SSECTORS", "NODES"})
       ASSERT_TRUE(level.lumps.count(name)) << level.name << " lacks " << name;
@@ -612,10 +726,11 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
 
     PointFigures points = SamplePoints(normal, gl, map, level.name, 20000);
-    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld\n", level.name.c_str(),
-                polygons.subsectors, polygons.worst_bulge, sector_area, polygons.area,
-                points.inside, points.ambiguous, points.wrong_normal, points.wrong_gl,
-                points.unexplained);
+    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld %5d %5d\n",
+                level.name.c_str(), polygons.subsectors, polygons.worst_bulge, sector_area,
+                polygons.area, points.inside, points.ambiguous, points.wrong_normal,
+                points.wrong_gl, points.unexplained, polygons.duplicate_edges,
+                polygons.out_of_order);
     counts.push_back({GetParam(), level.name, points.wrong_normal, points.wrong_gl,
                       polygons.duplicate_edges, polygons.out_of_order});
     total.sampled += points.sampled;
