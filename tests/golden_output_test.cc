@@ -2,7 +2,7 @@
 // must hash to the value recorded when it was first made from the release
 // named in real_wads.h. A different hash means the output changed, which is
 // a fault to explain, never a value to update; only a move to another
-// release of the WADs records new ones (DEVELOPERS.md says how).
+// release of the WADs records new ones (README.md says how).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,9 +57,11 @@ class GoldenOutputReal : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(GoldenOutputReal, OutputBytesUnchanged) {
   const GoldenCase &c = GetParam();
   REQUIRE_RECORDED_REAL_WAD(input, c.wad);
-  EXPECT_EQ(BuildAndHash(c, input), c.sha256) << c.wad << " " << c.mode;
+  EXPECT_EQ(BuildAndHash(c, input), c.sha256)
+      << c.wad << " " << c.mode << ", recorded from " << kRecordedRelease;
 }
 
+// The outputs of kRecordedRelease (real_wads.h): Freedoom 0.12.1.
 // Default: these IWADs ship with normal nodes, so only GL nodes are added.
 // forcenormal: everything is built (the mode the speed work is about).
 // v1: version-1 GL vertices. gwa: a separate file of GL lumps only.

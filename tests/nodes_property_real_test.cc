@@ -493,7 +493,8 @@ class SplitMix64 {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
   }
-  // Uniform in [lo, hi): 53 random bits scaled, exact up to the last step.
+  // Uniform in [lo, hi): 53 random bits as a fraction (exact), then scaled
+  // and shifted, each step rounded once.
   double Between(double lo, double hi) {
     return lo + static_cast<double>(Next() >> 11) * 0x1.0p-53 * (hi - lo);
   }
@@ -515,7 +516,7 @@ PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapDat
   SectorFinder finder(map);
   SplitMix64 random(SeedOf(level));
   for (int n = 0; n < samples; n++) {
-    double x = random.Between(map.min_x, map.max_x);
+    double x = random.Between(map.min_x, map.max_x);  // x first, then y
     Point p{x, random.Between(map.min_y, map.max_y)};
     figures.sampled++;
     int expected = finder.SectorAt(p);
@@ -566,8 +567,7 @@ std::string BuildWithNewNodes(const std::string &input) {
 
 // One level's figures, as recorded from the release named in real_wads.h.
 struct LevelCounts {
-  const char *wad;
-  std::string level;
+  std::string wad, level;
   long misrouted_nodes, misrouted_gl;  // of the 20000 points sampled
   int miniseg_over_wall, out_of_order;  // GL subsectors
   bool operator==(const LevelCounts &) const = default;
