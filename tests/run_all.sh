@@ -68,11 +68,12 @@ step "Sanitizer build (build-asan/)"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON
 cmake --build "$root/build-asan" -j"$jobs"
 # The sanitizers run every unit test and regression case; the checks that
-# sweep whole WADs of real levels ran in the optimised build above, and one
-# real WAD is built here end to end instead.
+# sweep whole WADs of real levels (suites named *Real or *RealLevels, the
+# *RealIWAD tests) ran in the optimised build above, and one real WAD is
+# built here end to end instead.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest "$root/build-asan" -E 'Freedoom|Real'
+run_ctest "$root/build-asan" -E 'Real[A-Za-z]*\.|RealIWAD'
 freedm="${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedm.wad"
 if [[ -f "$freedm" ]]; then
   step "Sanitizer build on a real WAD"
