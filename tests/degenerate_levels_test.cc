@@ -4,8 +4,6 @@
 // internal error it was not meant to reach.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,11 +94,6 @@ void ExpectNodesReferToWrittenRecords(const WadImage &image) {
   }
 }
 
-Bytes ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 struct DegenerateLevelTest : ::testing::Test {
   TestHost host;
   std::string out = TempPath();
@@ -111,7 +104,7 @@ struct DegenerateLevelTest : ::testing::Test {
     host.info.output_path = out;
     int result = RunBuild(host.info, host.funcs, host.comms);
     if (result == BuildSucceeded && !host.info.skip_gl_nodes) {
-      EXPECT_EQ(CheckGLOutput(ReadBytes(host.info.input_path), ReadBytes(out), false), "");
+      EXPECT_EQ(CheckGLOutput(ReadFileBytes(host.info.input_path), ReadFileBytes(out), false), "");
     }
     return result;
   }

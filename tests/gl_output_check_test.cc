@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/tarvik.h"
@@ -13,11 +11,6 @@
 #include "wad_fixture.h"
 
 namespace {
-
-Bytes ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A room divided by a two-sided wall into two sectors: two GL subsectors
 // under one node.
@@ -46,8 +39,8 @@ struct GLOutputCheckTest : ::testing::Test {
     host.info.output_path = TempPath();
     ASSERT_EQ(RunBuild(host.info, host.funcs, host.comms), BuildSucceeded)
         << host.comms.error_text;
-    input = ReadBytes(host.info.input_path);
-    output = ReadBytes(host.info.output_path);
+    input = ReadFileBytes(host.info.input_path);
+    output = ReadFileBytes(host.info.output_path);
   }
 
   // The byte at `offset` within the lump named `lump` of the output.

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -66,11 +64,6 @@ std::vector<std::string> OptionsFor(const fs::path &file) {
   return options;
 }
 
-Bytes ReadBytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool LevelIsEmpty() {
   const Level &level = CurrentLevel();
   return !level.vertices.count() && !level.linedefs.count() && !level.sidedefs.count() &&
@@ -108,9 +101,9 @@ TEST(RegressionCorpusTest, EveryInputEndsAsExpected) {
     EXPECT_EQ(result == BuildSucceeded ? 0 : 5, expected.exit_code) << host.comms.error_text;
     if (result == BuildSucceeded) {
       EXPECT_GE(TestHost::CountMessages(expected.message), 1) << TestHost::AllMessages();
-      const Bytes input = ReadBytes(file.string());
+      const Bytes input = ReadFileBytes(file.string());
       const bool hexen = FindEntry(ReadWadFile(file.string()), "BEHAVIOR") != nullptr;
-      EXPECT_EQ(CheckGLOutput(input, ReadBytes(out), hexen), "");
+      EXPECT_EQ(CheckGLOutput(input, ReadFileBytes(out), hexen), "");
     } else {
       EXPECT_NE(host.comms.error_text.find(expected.message), std::string::npos)
           << host.comms.error_text;
