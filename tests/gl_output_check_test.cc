@@ -45,9 +45,11 @@ struct GLOutputCheckTest : ::testing::Test {
 
   // The byte at `offset` within the lump named `lump` of the output.
   uint8_t &Byte(const std::string &lump, size_t offset) {
-    const WadEntry *entry = FindEntry(ReadWadFile(host.info.output_path), lump);
+    const WadImage image = ReadWadFile(host.info.output_path);
+    const WadEntry *entry = FindEntry(image, lump);
     EXPECT_TRUE(entry && offset < entry->data.size()) << lump;
-    return output.at(static_cast<size_t>(entry->start) + offset);
+    // Without the lump, at() throws and the test fails there.
+    return output.at(entry ? static_cast<size_t>(entry->start) + offset : output.size());
   }
 };
 
