@@ -209,7 +209,8 @@ bool Decode(BuiltLevel &level, BuiltLevel &gl_level, DecodedLevel &out) {
 class BigLevelsReal : public ::testing::TestWithParam<BigCase> {
  protected:
   void SetUp() override {
-    if (!RealWadInstalled(RealWadPath("freedoom2.wad"))) GTEST_SKIP() << "no freedoom2.wad";
+    REQUIRE_RECORDED_REAL_WAD(path, "freedoom2.wad");
+    (void)path;
   }
 };
 
@@ -254,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 class BigLevelOutputsReal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!RealWadInstalled(RealWadPath("freedoom2.wad"))) GTEST_SKIP() << "no freedoom2.wad";
+    REQUIRE_RECORDED_REAL_WAD(path, "freedoom2.wad");
+    (void)path;
   }
 };
 

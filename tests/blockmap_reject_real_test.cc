@@ -178,8 +178,7 @@ class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {
 };
 
 TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
-  const std::string path = RealWadPath(GetParam());
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
   ASSERT_EQ(LoadWad(path.c_str()), 0);
   int levels = 0;

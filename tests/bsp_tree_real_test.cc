@@ -187,8 +187,7 @@ struct LevelRelease {
 class BspTreeRealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
-  const std::string path = RealWadPath(GetParam());
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_REAL_WAD(path, GetParam());
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;

@@ -1,12 +1,14 @@
-// Levels that are legal but unusual: each one either builds, with node lumps
-// that refer only to records that exist, or stops with its own message,
-// never with a crash or an internal error it was not meant to reach.
+// Levels that are legal but unusual: each one builds, with node lumps that
+// refer only to records that exist and GL nodes that pass the GL output
+// check, or stops with the message stated for it, never with a crash or an
+// internal error it was not meant to reach.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/tarvik.h"
+#include "gl_output_check.h"
 #include "test_host.h"
 #include "wad_fixture.h"
 
@@ -96,10 +98,15 @@ struct DegenerateLevelTest : ::testing::Test {
   TestHost host;
   std::string out = TempPath();
 
+  // Every successful build's GL nodes must pass the GL output check.
   int Build(const std::vector<FixtureLump> &level) {
     host.info.input_path = WriteTempWad(level);
     host.info.output_path = out;
-    return RunBuild(host.info, host.funcs, host.comms);
+    int result = RunBuild(host.info, host.funcs, host.comms);
+    if (result == BuildSucceeded && !host.info.skip_gl_nodes) {
+      EXPECT_EQ(CheckGLOutput(ReadFileBytes(host.info.input_path), ReadFileBytes(out), false), "");
+    }
+    return result;
   }
 };
 
@@ -130,6 +137,13 @@ TEST_F(DegenerateLevelTest, UnusualShapesBuildSoundNodes) {
       {"a thin sliver between the extremes",
        MakeLevel({{-32768, -32768}, {32767, 32767}, {32767, 32766}},
                  {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 0, 2, -1}}, {0, 0, 0}, 1)},
+      // Lines that all lie on one line enclose nothing, yet make nodes.
+      {"three one-sided lines end to end",
+       MakeLevel({{0, 0}, {64, 0}, {128, 0}, {256, 0}},
+                 {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}}, {0, 0, 0}, 1)},
+      {"a diagonal of two-sided and one-sided lines",
+       MakeLevel({{0, 0}, {64, 64}, {128, 128}, {256, 256}},
+                 {{0, 1, 0, 1}, {2, 1, 2, -1}, {2, 3, 3, 4}}, {0, 0, 0, 0, 0}, 1)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,26 +158,6 @@ TEST_F(DegenerateLevelTest, ASquareRoomIsOneSubsectorOfFourSegs) {
   EXPECT_EQ(Count(image, "SEGS", 12), 4);
   EXPECT_EQ(Count(image, "SSECTORS", 4), 1);
   EXPECT_EQ(Count(image, "NODES", 28), 0);
-}
-
-// Lines that all lie on one line enclose nothing; the build may make nodes
-// of them or refuse, but only with a message meant for the input.
-TEST_F(DegenerateLevelTest, CollinearLinesNeverReachAnInternalError) {
-  const std::vector<std::vector<FixtureLump>> levels = {
-      MakeLevel({{0, 0}, {64, 0}, {128, 0}, {256, 0}},
-                {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}}, {0, 0, 0}, 1),
-      MakeLevel({{0, 0}, {64, 64}, {128, 128}, {256, 256}},
-                {{0, 1, 0, 1}, {2, 1, 2, -1}, {2, 3, 3, 4}}, {0, 0, 0, 0, 0}, 1),
-  };
-  for (const auto &level : levels) {
-    int result = Build(level);
-    if (result == BuildSucceeded) {
-      ExpectNodesReferToWrittenRecords(ReadWadFile(out));
-    } else {
-      EXPECT_EQ(result, BuildFailed);
-      EXPECT_EQ(TestHost::fatal.find("INTERNAL ERROR"), std::string::npos) << TestHost::fatal;
-    }
-  }
 }
 
 // Vertex numbers past 15 and 16 bits: the numbering holds them, and each

@@ -112,8 +112,7 @@ struct LevelRelease {
 class ExactAtan2RealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
-  const std::string path = RealWadPath(GetParam());
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_RECORDED_REAL_WAD(path, GetParam());
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;

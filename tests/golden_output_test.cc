@@ -1,7 +1,8 @@
 // Guards every output byte on the real IWADs: each build mode's output file
-// must hash to the value recorded when it was first made. A different hash
-// means the output changed, which is a fault to explain, never a value to
-// update.
+// must hash to the value recorded when it was first made from the release
+// named in real_wads.h. A different hash means the output changed, which is
+// a fault to explain, never a value to update; only a move to another
+// release of the WADs records new ones (README.md says how).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,24 +17,6 @@
 #include "test_host.h"
 
 namespace {
-
-// The recorded outputs belong to these inputs (Debian's freedoom and freedm
-// 0.12.1); another release of the WADs gives other output.
-struct KnownInput {
-  const char *wad;
-  const char *sha256;
-};
-constexpr KnownInput kInputs[] = {
-    {"freedoom1.wad", "84c3a912f2973892a8025d09d65f5053b1ee2304968a5a172526d683a185b885"},
-    {"freedoom2.wad", "c72de2af7e2d0c17f6213e751a167e2f1913278aaf37ae6957854fe3cd6588ca"},
-    {"freedm.wad", "f8fddaa129c03d6898eca9111ce139310335952b7b133090a369b153b8f92efe"},
-};
-
-std::string RecordedInputHash(const std::string &wad) {
-  for (const auto &input : kInputs)
-    if (wad == input.wad) return input.sha256;
-  return "";
-}
 
 struct GoldenCase {
   const char *wad;
@@ -73,13 +56,12 @@ class GoldenOutputReal : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenOutputReal, OutputBytesUnchanged) {
   const GoldenCase &c = GetParam();
-  std::string input = RealWadPath(c.wad);
-  if (!RealWadInstalled(input)) GTEST_SKIP() << input << " is not installed";
-  if (Sha256OfFile(input) != RecordedInputHash(c.wad))
-    GTEST_SKIP() << input << " is not the release the outputs were recorded from";
-  EXPECT_EQ(BuildAndHash(c, input), c.sha256) << c.wad << " " << c.mode;
+  REQUIRE_RECORDED_REAL_WAD(input, c.wad);
+  EXPECT_EQ(BuildAndHash(c, input), c.sha256)
+      << c.wad << " " << c.mode << ", recorded from " << kRecordedRelease;
 }
 
+// The outputs of kRecordedRelease (real_wads.h): Freedoom 0.12.1.
 // Default: these IWADs ship with normal nodes, so only GL nodes are added.
 // forcenormal: everything is built (the mode the speed work is about).
 // v1: version-1 GL vertices. gwa: a separate file of GL lumps only.

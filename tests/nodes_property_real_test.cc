@@ -7,9 +7,11 @@
 //     land in the sector that rays cast over the linedefs find them in.
 // A node line is its partition seg's start and delta truncated to whole
 // numbers, which tilts it slightly, so a thin sliver beside it can be routed
-// to the neighbouring sector. Such misroutings are counted and their rate
-// bounded; a misrouting that no truncated node line on the walk explains is
-// a fault.
+// to the neighbouring sector. A misrouting that no truncated node line on
+// the walk explains is a fault. The output is the same on every machine and
+// so are the sample points, so each level's figures (misrouted points, GL
+// subsectors with a miniseg over a wall or listed out of cycle order) are
+// pinned exactly: any change of the build that moves one shows here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,7 +184,9 @@ class SectorFinder {
   }
 
   // The sector all four rays (east, west, north, south) agree on; -1 in
-  // the void; -2 where they disagree (an unclosed or overlapping sector).
+  // the void; -2 where they disagree (an unclosed or overlapping sector) or
+  // where a ray's nearest line is two lines on the same place that face the
+  // point with different sectors (E3M6 of Freedoom has such a pair).
   int SectorAt(Point p) const {
     int found = Ray(p, 0, +1);
     for (auto [axis, dir] : {std::pair{0, -1}, std::pair{1, +1}, std::pair{1, -1}})
@@ -200,12 +203,15 @@ class SectorFinder {
   }
 
   // axis 0 casts along x (east or west), axis 1 along y. The sector is the
-  // side of the nearest line crossed that faces the point.
+  // side of the nearest line crossed that faces the point; -2 when lines
+  // crossed at the same distance (within rounding) disagree about it.
   int Ray(Point p, int axis, int dir) const {
+    constexpr double kSamePlace = 1e-6;
     double along = axis ? p.x : p.y;  // the coordinate the ray keeps
     double from = axis ? p.y : p.x;
     double best = INFINITY;
     int sector = -1;
+    bool contradicted = false;
     for (size_t n : strips_[axis][Strip(axis, along)]) {
       const Line &l = map_.lines[n];
       double a_keep = axis ? l.a.x : l.a.y, b_keep = axis ? l.b.x : l.b.y;
@@ -213,11 +219,17 @@ class SectorFinder {
       double a_run = axis ? l.a.y : l.a.x, b_run = axis ? l.b.y : l.b.x;
       double hit = a_run + (along - a_keep) * (b_run - a_run) / (b_keep - a_keep);
       double distance = (hit - from) * dir;
-      if (distance <= 0 || distance >= best) continue;
+      if (distance <= 0 || distance > best + kSamePlace) continue;
+      int facing = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+      if (distance >= best - kSamePlace) {
+        contradicted |= facing != sector;
+        continue;
+      }
+      contradicted = false;
       best = distance;
-      sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+      sector = facing;
     }
-    return sector;
+    return contradicted ? -2 : sector;
   }
 
   const MapData &map_;
@@ -470,14 +482,42 @@ struct PointFigures {
   long wrong_normal = 0, wrong_gl = 0, unexplained = 0;
 };
 
+// splitmix64: the same numbers from every compiler and standard library,
+// unlike std::hash and the std:: distributions.
+class SplitMix64 {
+ public:
+  explicit SplitMix64(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [lo, hi): 53 random bits as a fraction (exact), then scaled
+  // and shifted, each step rounded once.
+  double Between(double lo, double hi) {
+    return lo + static_cast<double>(Next() >> 11) * 0x1.0p-53 * (hi - lo);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// FNV-1a of the level name: each level has its own points.
+uint64_t SeedOf(const std::string &level) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (unsigned char c : level) hash = (hash ^ c) * 0x100000001B3u;
+  return hash;
+}
+
 PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapData &map,
                           const std::string &level, int samples) {
   PointFigures figures;
   SectorFinder finder(map);
-  std::mt19937_64 random(std::hash<std::string>{}(level));
-  std::uniform_real_distribution<double> x_at(map.min_x, map.max_x), y_at(map.min_y, map.max_y);
+  SplitMix64 random(SeedOf(level));
   for (int n = 0; n < samples; n++) {
-    Point p{x_at(random), y_at(random)};
+    double x = random.Between(map.min_x, map.max_x);  // x first, then y
+    Point p{x, random.Between(map.min_y, map.max_y)};
     figures.sampled++;
     int expected = finder.SectorAt(p);
     if (expected == -1) continue;
@@ -523,11 +563,140 @@ std::string BuildWithNewNodes(const std::string &input) {
   return result == BuildSucceeded ? output : "";
 }
 
+// ---------------------------------------------------------------- figures
+
+// One level's figures, as recorded from the release named in real_wads.h.
+struct LevelCounts {
+  std::string wad, level;
+  long misrouted_nodes, misrouted_gl;  // of the 20000 points sampled
+  int miniseg_over_wall, out_of_order;  // GL subsectors
+  bool operator==(const LevelCounts &) const = default;
+};
+
+void PrintTo(const LevelCounts &c, std::ostream *out) {
+  *out << "{\"" << c.wad << "\", \"" << c.level << "\", " << c.misrouted_nodes << ", "
+       << c.misrouted_gl << ", " << c.miniseg_over_wall << ", " << c.out_of_order << "}";
+}
+
+// wad, level, misrouted points in NODES and in GL_NODES, GL subsectors with
+// a miniseg over a wall, GL subsectors closed but listed out of cycle order.
+const LevelCounts kRecordedCounts[] = {
+    // freedoom1.wad
+    {"freedoom1.wad", "E1M1", 4, 4, 0, 0},
+    {"freedoom1.wad", "E1M2", 1, 1, 0, 0},
+    {"freedoom1.wad", "E1M3", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M4", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M5", 1, 1, 0, 0},
+    {"freedoom1.wad", "E1M6", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E1M9", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M1", 1, 1, 0, 0},
+    {"freedoom1.wad", "E2M2", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M3", 2, 2, 0, 0},
+    {"freedoom1.wad", "E2M4", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M5", 2, 2, 0, 0},
+    {"freedoom1.wad", "E2M6", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E2M9", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M1", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M2", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M3", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M4", 1, 1, 0, 0},
+    {"freedoom1.wad", "E3M5", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M6", 0, 0, 2, 2},
+    {"freedoom1.wad", "E3M7", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M8", 0, 0, 0, 0},
+    {"freedoom1.wad", "E3M9", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M1", 8, 8, 0, 0},
+    {"freedoom1.wad", "E4M2", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M3", 3, 3, 2, 2},
+    {"freedoom1.wad", "E4M4", 3, 3, 0, 0},
+    {"freedoom1.wad", "E4M5", 0, 0, 4, 4},
+    {"freedoom1.wad", "E4M6", 2, 2, 0, 0},
+    {"freedoom1.wad", "E4M7", 1, 1, 2, 2},
+    {"freedoom1.wad", "E4M8", 0, 0, 0, 1},
+    {"freedoom1.wad", "E4M9", 0, 0, 0, 0},
+    // freedoom2.wad
+    {"freedoom2.wad", "MAP01", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP02", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP03", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP04", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP05", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP06", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP07", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP08", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP09", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP10", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP11", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP12", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP13", 6, 6, 0, 0},
+    {"freedoom2.wad", "MAP14", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP15", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP16", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP17", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP18", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP19", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP20", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP21", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP22", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP23", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP24", 2, 2, 0, 0},
+    {"freedoom2.wad", "MAP25", 4, 4, 0, 0},
+    {"freedoom2.wad", "MAP26", 0, 0, 0, 0},
+    {"freedoom2.wad", "MAP27", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP28", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP29", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP30", 1, 1, 0, 0},
+    {"freedoom2.wad", "MAP31", 3, 3, 0, 0},
+    {"freedoom2.wad", "MAP32", 0, 0, 0, 0},
+    // freedm.wad
+    {"freedm.wad", "MAP01", 0, 0, 0, 0},
+    {"freedm.wad", "MAP02", 0, 0, 0, 0},
+    {"freedm.wad", "MAP03", 0, 0, 0, 0},
+    {"freedm.wad", "MAP04", 0, 0, 0, 0},
+    {"freedm.wad", "MAP05", 0, 0, 0, 0},
+    {"freedm.wad", "MAP06", 1, 1, 0, 0},
+    {"freedm.wad", "MAP07", 0, 0, 0, 0},
+    {"freedm.wad", "MAP08", 1, 1, 0, 0},
+    {"freedm.wad", "MAP09", 2, 2, 0, 0},
+    {"freedm.wad", "MAP10", 0, 0, 0, 0},
+    {"freedm.wad", "MAP11", 6, 6, 0, 0},
+    {"freedm.wad", "MAP12", 0, 0, 0, 0},
+    {"freedm.wad", "MAP13", 0, 0, 0, 0},
+    {"freedm.wad", "MAP14", 0, 0, 0, 0},
+    {"freedm.wad", "MAP15", 0, 0, 0, 0},
+    {"freedm.wad", "MAP16", 0, 0, 0, 0},
+    {"freedm.wad", "MAP17", 0, 0, 0, 0},
+    {"freedm.wad", "MAP18", 0, 0, 0, 0},
+    {"freedm.wad", "MAP19", 1, 1, 0, 0},
+    {"freedm.wad", "MAP20", 1, 1, 0, 0},
+    {"freedm.wad", "MAP21", 0, 0, 0, 0},
+    {"freedm.wad", "MAP22", 0, 0, 0, 0},
+    {"freedm.wad", "MAP23", 0, 0, 0, 0},
+    {"freedm.wad", "MAP24", 0, 0, 0, 0},
+    {"freedm.wad", "MAP25", 0, 0, 0, 0},
+    {"freedm.wad", "MAP26", 0, 0, 0, 0},
+    {"freedm.wad", "MAP27", 0, 0, 0, 0},
+    {"freedm.wad", "MAP28", 0, 0, 0, 0},
+    {"freedm.wad", "MAP29", 0, 0, 0, 0},
+    {"freedm.wad", "MAP30", 1, 1, 0, 0},
+    {"freedm.wad", "MAP31", 1, 1, 0, 0},
+    {"freedm.wad", "MAP32", 0, 0, 0, 0},
+};
+
+std::vector<LevelCounts> RecordedCounts(const std::string &wad) {
+  std::vector<LevelCounts> counts;
+  for (const LevelCounts &c : kRecordedCounts)
+    if (wad == c.wad) counts.push_back(c);
+  return counts;
+}
+
 class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
-  std::string input = RealWadPath(GetParam());
-  if (access(input.c_str(), R_OK) != 0) GTEST_SKIP() << input << " is not installed";
+  REQUIRE_RECORDED_REAL_WAD(input, GetParam());
   std::string output = BuildWithNewNodes(input);
   ASSERT_FALSE(output.empty());
   std::vector<OutputLevel> levels = ReadOutputLevels(output);
@@ -535,9 +704,10 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
   ASSERT_FALSE(levels.empty());
 
   PointFigures total;
-  int duplicate_edges = 0, out_of_order = 0;
-  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s\n", "level", "subsecs", "bulge",
-              "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl");
+  std::vector<LevelCounts> counts;
+  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s %5s %5s\n", "level", "subsecs",
+              "bulge", "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl",
+              "over", "order");
   for (const OutputLevel &level : levels) {
     for (const char *name : {"VERTEXES", "LINEDEFS", "SIDEDEFS", "SEGS", "SSECTORS", "NODES"})
       ASSERT_TRUE(level.lumps.count(name)) << level.name << " lacks " << name;
@@ -552,16 +722,17 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     GLVertices glv = ReadGLVertices(level.gl_lumps.at("GL_VERT"));
 
     PolygonFigures polygons = CheckGLPolygons(gl, map, glv, level.name);
-    duplicate_edges += polygons.duplicate_edges;
-    out_of_order += polygons.out_of_order;
     double sector_area = SectorArea(map);
     EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
 
     PointFigures points = SamplePoints(normal, gl, map, level.name, 20000);
-    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld\n", level.name.c_str(),
-                polygons.subsectors, polygons.worst_bulge, sector_area, polygons.area,
-                points.inside, points.ambiguous, points.wrong_normal, points.wrong_gl,
-                points.unexplained);
+    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld %5d %5d\n",
+                level.name.c_str(), polygons.subsectors, polygons.worst_bulge, sector_area,
+                polygons.area, points.inside, points.ambiguous, points.wrong_normal,
+                points.wrong_gl, points.unexplained, polygons.duplicate_edges,
+                polygons.out_of_order);
+    counts.push_back({GetParam(), level.name, points.wrong_normal, points.wrong_gl,
+                      polygons.duplicate_edges, polygons.out_of_order});
     total.sampled += points.sampled;
     total.inside += points.inside;
     total.ambiguous += points.ambiguous;
@@ -569,26 +740,20 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     total.wrong_gl += points.wrong_gl;
     total.unexplained += points.unexplained;
   }
-  double per_100k_normal = 1e5 * total.wrong_normal / std::max(1L, total.inside);
-  double per_100k_gl = 1e5 * total.wrong_gl / std::max(1L, total.inside);
-  std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out); misrouted per "
-              "100000: NODES %.2f, GL_NODES %.2f\n",
-              GetParam(), levels.size(), total.inside, total.ambiguous, per_100k_normal,
-              per_100k_gl);
-  std::printf("%s: GL subsectors with a miniseg over a wall: %d; closed but listed out of "
-              "cycle order: %d\n",
-              GetParam(), duplicate_edges, out_of_order);
-  // A node line is its partition seg's start and delta truncated to whole
-  // numbers. When the partition is a piece of a split wall, its start is
-  // fractional, and over a long wall the truncated line leans up to a unit
-  // away from the wall: a sliver that long and that thin routes the points
-  // inside it to the neighbouring sector. Every misrouted point must be such
-  // a point (checked above, one by one); the rate only guards against a
-  // change that makes slanted pieces win far more often. On these maps it
-  // is about 19 per 100 000 at most.
-  EXPECT_LE(per_100k_normal, 25.0);
-  EXPECT_LE(per_100k_gl, 25.0);
+  std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out), misrouted: "
+              "NODES %ld, GL_NODES %ld\n",
+              GetParam(), levels.size(), total.inside, total.ambiguous, total.wrong_normal,
+              total.wrong_gl);
   EXPECT_EQ(total.unexplained, 0);
+  // When the partition is a piece of a split wall, its start is fractional,
+  // and over a long wall the truncated node line leans up to a unit away
+  // from the wall: a sliver that long and that thin routes the points inside
+  // it to the neighbouring sector. Every misrouted point must be such a
+  // point (checked above, one by one); the exact counts show any change of
+  // how often that happens.
+  const std::vector<LevelCounts> recorded = RecordedCounts(GetParam());
+  ASSERT_EQ(counts.size(), recorded.size()) << "levels in " << GetParam();
+  for (size_t n = 0; n < counts.size(); n++) EXPECT_EQ(counts[n], recorded[n]);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal, REAL_WADS, RealWadTestName);

@@ -21,8 +21,7 @@ struct Case {
 class PartitionChoiceReal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PartitionChoiceReal, TheSearchPicksWhatTheRulePicks) {
-  const std::string path = RealWadPath(GetParam().wad);
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_REAL_WAD(path, GetParam().wad);
   PartitionCheckFigures f = CheckPartitionsOfWad(path, GetParam().every);
   std::printf("%s: %d levels, %ld nodes, %ld checked (%ld with minisegs, %ld with split "
               "pieces), %ld differ\n",

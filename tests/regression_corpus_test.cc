@@ -1,7 +1,11 @@
 // Every file of tests/regression is an input that once crashed, hung or
-// misbehaved. Each must now end with RunBuild returning (any result), the run
-// released, and no output left behind on failure. A file may come with
-// <name>.args: command-line options, one a line, for its build.
+// misbehaved. Each has its expected result in the table below: the exit
+// code the console program ends with (0 after a build, 5 after an error)
+// and a message the run must report (the error, or a warning on the way).
+// Every run must end with the run released; a failed one leaves no output
+// behind, a successful one writes GL nodes that pass the GL output check. A
+// file may come with <name>.args: command-line options, one a line, for its
+// build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 
 #include "engine/report.h"
 #include "engine/tarvik.h"
+#include "gl_output_check.h"
 #include "level/level.h"
 #include "test_host.h"
 #include "wad_fixture.h"
@@ -20,14 +25,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
+struct Expected {
+  const char *file;
+  int exit_code;
+  const char *message;  // part of the error text, or of a message on success
+};
+
+const Expected kExpected[] = {
+    {"hostile_crossed_walls.wad", 0, "Total serious warnings: 0"},
+    {"hostile_hexen_without_things.wad", 0, "Total serious warnings: 0"},
+    {"hostile_left_sides_only.wad", 0, "Linedef #0 has no right sidedef!"},
+    {"hostile_missing_sidedef.wad", 5, "No such sidedef number #300"},
+    {"hostile_sides_without_sector.wad", 0, "Bad sidedef on linedef #0"},
+    {"hostile_thin_sliver_across_the_map.wad", 0, "Linedef #0 is VERY long"},
+    {"hostile_two_lines_back_to_back.wad", 0, "Total serious warnings: 0"},
+    {"hostile_unclosed_room.wad", 0, "Total serious warnings: 0"},
+};
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
   for (const auto &entry : fs::directory_iterator(fs::path(TARVIK_SOURCE_DIR) / "tests/regression"))
     if (entry.is_regular_file() && entry.path().extension() != ".args" &&
         entry.path().filename() != "README")
-      files.push_back(entry.path());
+      files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   return files;
+}
+
+fs::path CorpusPath(const std::string &file) {
+  return fs::path(TARVIK_SOURCE_DIR) / "tests/regression" / file;
 }
 
 std::vector<std::string> OptionsFor(const fs::path &file) {
@@ -45,11 +71,18 @@ bool LevelIsEmpty() {
          !level.nodes.count() && !level.vertex_tips.count();
 }
 
-TEST(RegressionCorpusTest, EveryInputEndsCleanly) {
-  const std::vector<fs::path> files = CorpusFiles();
-  ASSERT_FALSE(files.empty());
-  for (const fs::path &file : files) {
-    SCOPED_TRACE(file.filename().string());
+// A new file needs its expected result, and a result its file.
+TEST(RegressionCorpusTest, EveryFileHasItsExpectedResult) {
+  std::vector<std::string> listed;
+  for (const Expected &e : kExpected) listed.push_back(e.file);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(CorpusFiles(), listed);
+}
+
+TEST(RegressionCorpusTest, EveryInputEndsAsExpected) {
+  for (const Expected &expected : kExpected) {
+    SCOPED_TRACE(expected.file);
+    const fs::path file = CorpusPath(expected.file);
     std::vector<std::string> options = OptionsFor(file);
     const bool gwa = std::find(options.begin(), options.end(), "-forcegwa") != options.end();
     const std::string out = TempPath(gwa ? ".gwa" : ".wad");
@@ -61,11 +94,19 @@ TEST(RegressionCorpusTest, EveryInputEndsCleanly) {
     ASSERT_EQ(ParseOptions(host.info, host.comms, args.data(), static_cast<int>(args.size())),
               BuildSucceeded);
     ASSERT_EQ(ValidateSettings(host.info, host.comms), BuildSucceeded);
-    int result = RunBuild(host.info, host.funcs, host.comms);
+    const int result = RunBuild(host.info, host.funcs, host.comms);
     EXPECT_FALSE(RunInProgress());
     EXPECT_TRUE(LevelIsEmpty());
-    if (result != BuildSucceeded) {
-      EXPECT_FALSE(host.comms.error_text.empty());
+    // The console program ends with 5 after any failed build.
+    EXPECT_EQ(result == BuildSucceeded ? 0 : 5, expected.exit_code) << host.comms.error_text;
+    if (result == BuildSucceeded) {
+      EXPECT_GE(TestHost::CountMessages(expected.message), 1) << TestHost::AllMessages();
+      const Bytes input = ReadFileBytes(file.string());
+      const bool hexen = FindEntry(ReadWadFile(file.string()), "BEHAVIOR") != nullptr;
+      EXPECT_EQ(CheckGLOutput(input, ReadFileBytes(out), hexen), "");
+    } else {
+      EXPECT_NE(host.comms.error_text.find(expected.message), std::string::npos)
+          << host.comms.error_text;
       EXPECT_FALSE(FileExists(out));
     }
   }

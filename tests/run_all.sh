@@ -1,18 +1,52 @@
 #!/usr/bin/env bash
-# Builds and tests everything: the optimised build in build/, then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/. Exits non-zero on the first failure.
+# Builds and tests everything: the optimised build in build/ with every test
+# and the integration scripts; then, under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/, every test but the sweeps over
+# whole real WADs, one real WAD built end to end, and a short fuzzing run.
+# Exits non-zero on the first failure.
+#
+# The suite is complete only with the real WADs (Debian's freedoom and
+# freedm): by default, and always with CI=true, a test or step that cannot
+# run for want of them fails the run. On a machine without them,
+# TARVIK_REQUIRE_REAL_WADS=0 lets those tests skip, and says so at the end.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
+export TARVIK_REQUIRE_REAL_WADS="${TARVIK_REQUIRE_REAL_WADS:-1}"
+if [[ "${CI:-}" == true ]]; then TARVIK_REQUIRE_REAL_WADS=1; fi
+required() { [[ "$TARVIK_REQUIRE_REAL_WADS" == 1 ]]; }
+skipped_steps=()
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+# Something the suite needs is missing: fatal when required, else noted.
+missing() {
+  if required; then
+    echo "FAIL: $* (TARVIK_REQUIRE_REAL_WADS=1)" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $*" >&2
+  skipped_steps+=("$*")
+}
+
+# Runs ctest in the given build folder; a test that skipped counts as one
+# that did not pass.
+run_ctest() {
+  local dir=$1 log
+  shift
+  log="$(mktemp)"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
+  local skipped
+  skipped="$(grep -c -- '\*\*\*Skipped' "$log" || true)"
+  rm -f "$log"
+  if [[ "$skipped" -gt 0 ]]; then missing "$skipped tests skipped in $dir"; fi
+}
 
 step "Optimised build (build/)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF
 cmake --build "$root/build" -j"$jobs"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs")
+run_ctest "$root/build"
 
 # --- Integration checks on real levels -------------------------------------
 # Every executable tests/integration/*.sh runs against the optimised build and
@@ -23,6 +57,8 @@ for script in "$root"/tests/integration/*.sh; do
   if [[ -x "$script" ]]; then
     step "$(basename "$script")"
     "$script" "$root/build/tarvik"
+  else
+    missing "$(basename "$script") is not executable (chmod +x it)"
   fi
 done
 shopt -u nullglob
@@ -32,18 +68,20 @@ step "Sanitizer build (build-asan/)"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON
 cmake --build "$root/build-asan" -j"$jobs"
 # The sanitizers run every unit test and regression case; the checks that
-# sweep whole WADs of real levels ran in the optimised build above, and one
-# real WAD is built here end to end instead.
+# sweep whole WADs of real levels (suites named *Real or *RealLevels, the
+# *RealIWAD tests) ran in the optimised build above, and one real WAD is
+# built here end to end instead.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$root/build-asan" &&
-  ctest --output-on-failure -j"$jobs" -E 'Freedoom|Real')
+run_ctest "$root/build-asan" -E 'Real[A-Za-z]*\.|RealIWAD'
 freedm="${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedm.wad"
 if [[ -f "$freedm" ]]; then
   step "Sanitizer build on a real WAD"
   out="$(mktemp -d)"
   "$root/build-asan/tarvik" -noprog -forcenormal "$freedm" -o "$out/freedm.wad" > "$out/log.txt"
   rm -rf "$out"
+else
+  missing "the sanitizer build on a real WAD: $freedm is not installed"
 fi
 
 # A short bounded fuzzing run of both targets (clang with its fuzzer
@@ -54,6 +92,13 @@ if command -v clang++ > /dev/null && [[ -n "$(find /usr/lib -name 'libclang_rt.f
 elif [[ "${CI:-}" == true ]]; then
   echo "clang and its fuzzer runtime are missing" >&2
   exit 1
+else
+  skipped_steps+=("the short fuzzing run: clang or its fuzzer runtime is missing")
 fi
 
+if [[ ${#skipped_steps[@]} -gt 0 ]]; then
+  step "Passed, but incomplete"
+  printf '  skipped: %s\n' "${skipped_steps[@]}"
+  exit 0
+fi
 step "All tests passed"

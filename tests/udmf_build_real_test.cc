@@ -92,8 +92,7 @@ void ExpectSameTree(const NodeModel &binary, const NodeModel &text, int &open_en
 class UdmfBuildReal : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(UdmfBuildReal, TextLevelsGetTheTreeOfTheirBinaryTwins) {
-  const std::string path = RealWadPath(GetParam());
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_RECORDED_REAL_WAD(path, GetParam());
   const std::vector<BinaryLevel> levels = ReadBinaryLevels(path);
   ASSERT_FALSE(levels.empty());
 

@@ -101,6 +101,8 @@ std::vector<std::string> EntryNames(const WadImage &image);
 const WadEntry *FindEntry(const WadImage &image, const std::string &name);
 
 bool FileExists(const std::string &path);
+// The whole file; empty when it cannot be read.
+Bytes ReadFileBytes(const std::string &path);
 
 // Definitions (the test program is built from *_test.cc files only, so the
 // fixture lives in this header).
@@ -357,6 +359,11 @@ inline const WadEntry *FindEntry(const WadImage &image, const std::string &name)
 inline bool FileExists(const std::string &path) {
   std::ifstream file(path);
   return file.good();
+}
+
+inline Bytes ReadFileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 #endif

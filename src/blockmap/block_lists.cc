@@ -20,8 +20,8 @@ int MoveAlong(int from, int to_delta, int bound_delta, int divisor) {
   return static_cast<int>(moved);
 }
 
-}  // namespace
-
+// True when the segment from (x1, y1) to (x2, y2), whole coordinates,
+// touches the block at `column`, `row` of the current grid.
 bool LineTouchesBlock(int x1, int y1, int x2, int y2, int column, int row) {
   const BlockGrid &grid = CurrentGrid();
   const int xmin = grid.origin_x + 128 * column;
@@ -61,6 +61,8 @@ bool LineTouchesBlock(int x1, int y1, int x2, int y2, int column, int row) {
     }
   }
 }
+
+}  // namespace
 
 void AddLineToBlocks(const Linedef &line) {
   const BlockGrid &grid = CurrentGrid();

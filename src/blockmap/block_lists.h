@@ -4,10 +4,6 @@
 
 #include "level/map_records.h"
 
-// True when the segment from (x1, y1) to (x2, y2), whole coordinates,
-// touches the block at `column`, `row` of the current grid.
-bool LineTouchesBlock(int x1, int y1, int x2, int y2, int column, int row);
-
 void AddLineToBlocks(const Linedef &line);
 void BlockAdd(int block, int line_number);
 

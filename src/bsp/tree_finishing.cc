@@ -101,6 +101,8 @@ void CheckSubsectorSectors(Subsector *subsector) {
   }
 }
 
+namespace {
+
 void SnapSubsecSegs(Subsector *subsector) {
   int surviving_real = 0;
   Seg *last_collapsed_real = nullptr;
@@ -133,6 +135,8 @@ void SnapSubsecSegs(Subsector *subsector) {
   if (!subsector->seg_list)
     FailInternal("Subsector %d rounded off to being EMPTY", subsector->out_index);
 }
+
+}  // namespace
 
 void SnapAllSubsecs() {
   Level &level = CurrentLevel();

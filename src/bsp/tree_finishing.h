@@ -8,7 +8,6 @@
 void OrderAllSubsectors();
 void CheckSubsectorSectors(Subsector *subsector);
 void SnapAllSubsecs();
-void SnapSubsecSegs(Subsector *subsector);
 void DropMinisegs();
 int TreeHeight(const Node *node);
 

@@ -21,6 +21,11 @@
 int level_progress = 0;
 int file_progress_base = 0;
 
+void ShowLevelProgress() {
+  DisplayBarValue(1, level_progress);
+  DisplayBarValue(2, file_progress_base + level_progress / 10);
+}
+
 namespace {
 
 // Frees the level and the pools however the level's build ended.
@@ -53,6 +58,44 @@ void OpenBuildDisplay(const BuildInfo &info) {
   DisplayBarLimit(2, 10 * LevelCount());
   DisplayBarValue(2, 0);
   file_progress_base = 0;
+}
+
+int BuildLevel() {
+  if (CancelRequested()) return BuildCancelled;
+  DisplayBarLimit(1, 100);
+  DisplayBarValue(1, 0);
+  level_progress = 0;
+
+  if (Settings().write_gwa && LevelIsText()) {
+    ShowMessage("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
+                GetLevelName().c_str());
+    return BuildSucceeded;
+  }
+
+  LevelRelease release;
+  ReadLevel();
+  SetupBlockGrid();
+  SegBlock *root_block = MakeSegs();
+  if (CurrentLevel().segs.count() == 0) {
+    RecycleBlock(root_block);
+    FailFatal("Level %s has no linedef that can make a seg: nothing to build",
+              GetLevelName().c_str());
+  }
+  Node *root = nullptr;
+  Subsector *root_subsector = nullptr;
+  int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
+  RecycleBlock(root_block);
+  if (result == BuildSucceeded) FinishLevel(root);
+  return result;
+}
+
+// Releases every piece of per-run state (level, pools, WAD). Used when a run
+// ends early, so the next run starts fresh.
+void ReleaseRunState() {
+  ReleaseLevel();
+  ReleaseCutPool();
+  ReleaseBlockPool();
+  ReleaseWads();  // also removes an output file that was not completed
 }
 
 int BuildAllLevels() {
@@ -108,47 +151,6 @@ int AbandonRun(const std::string &text) {
 }
 
 }  // namespace
-
-void ShowLevelProgress() {
-  DisplayBarValue(1, level_progress);
-  DisplayBarValue(2, file_progress_base + level_progress / 10);
-}
-
-int BuildLevel() {
-  if (CancelRequested()) return BuildCancelled;
-  DisplayBarLimit(1, 100);
-  DisplayBarValue(1, 0);
-  level_progress = 0;
-
-  if (Settings().write_gwa && LevelIsText()) {
-    ShowMessage("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
-                GetLevelName().c_str());
-    return BuildSucceeded;
-  }
-
-  LevelRelease release;
-  ReadLevel();
-  SetupBlockGrid();
-  SegBlock *root_block = MakeSegs();
-  if (CurrentLevel().segs.count() == 0) {
-    RecycleBlock(root_block);
-    FailFatal("Level %s has no linedef that can make a seg: nothing to build",
-              GetLevelName().c_str());
-  }
-  Node *root = nullptr;
-  Subsector *root_subsector = nullptr;
-  int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
-  RecycleBlock(root_block);
-  if (result == BuildSucceeded) FinishLevel(root);
-  return result;
-}
-
-void ReleaseRunState() {
-  ReleaseLevel();
-  ReleaseCutPool();
-  ReleaseBlockPool();
-  ReleaseWads();  // also removes an output file that was not completed
-}
 
 int RunBuild(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms) {
   SetRunReferences(&info, &funcs, &comms);

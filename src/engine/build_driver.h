@@ -12,10 +12,4 @@ extern int file_progress_base;
 // level_progress / 10 to the host.
 void ShowLevelProgress();
 
-int BuildLevel();
-
-// Releases every piece of per-run state (level, pools, WAD). Used when a run
-// ends early, so the next run starts fresh.
-void ReleaseRunState();
-
 #endif

@@ -155,8 +155,7 @@ bool IsBuiltLump(const std::string &name) {
 // A whole IWAD built: everything but the level lumps is written unchanged
 // and in place, and each level has its lumps in table order.
 TEST_F(BuildDriverTest, BuildsARealIWAD) {
-  const std::string in = RealWadPath("freedoom2.wad");
-  if (!FileExists(in)) GTEST_SKIP() << in << " is not installed";
+  REQUIRE_REAL_WAD(in, "freedoom2.wad");
   std::string out = TempPath();
   ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text;
   WadImage before = ReadWadFile(in);

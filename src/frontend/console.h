@@ -10,7 +10,7 @@
 // Display state; only display_begin changes the kind.
 extern int console_display_kind;  // 0 when none was begun or it was refused
 extern int console_bar_limit;     // target of bar 1
-extern int console_last_percent;  // -1 until a percentage is written
+extern int console_last_percent;  // last one written; -1 after a new limit, 0 at start
 extern int progress_hidden;       // -noprog: the display prints nothing
 
 // Where errors and progress are written: the error stream, unless a test

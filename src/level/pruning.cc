@@ -45,8 +45,6 @@ void FollowDuplicates(T *&ref) {
   }
 }
 
-}  // namespace
-
 int CompareVertexPlaces(int a, int b) {
   if (a == b) return 0;
   const Level &level = CurrentLevel();
@@ -69,6 +67,8 @@ void LinkDuplicateVertices() {
   }
 }
 
+}  // namespace
+
 int CompareSidedefContents(int a, int b) {
   if (a == b) return 0;
   const Level &level = CurrentLevel();
@@ -87,6 +87,8 @@ int CompareSidedefContents(int a, int b) {
   if (int c = CompareNames(sa->lower_texture, sb->lower_texture)) return c;
   return CompareNames(sa->middle_texture, sb->middle_texture);
 }
+
+namespace {
 
 void LinkDuplicateSidedefs() {
   Level &level = CurrentLevel();
@@ -129,8 +131,6 @@ void CompactLinedefs() {
   if (kept == 0) FailFatal("Couldn't find any Linedefs");
 }
 
-namespace {
-
 // Drops the records with no references and renumbers the rest. A dropped
 // record without a representative was unused; one with a representative
 // was a duplicate. Returns {removed, unused}.
@@ -172,6 +172,8 @@ void CompactVertices() {
   level.normal_vertex_count = level.vertices.count();
 }
 
+namespace {
+
 void CompactSidedefs() {
   Level &level = CurrentLevel();
   auto [removed, unused] = CompactRecords(level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
@@ -204,6 +206,8 @@ void CompactSectors() {
   }
   if (kept == 0) FailFatal("Couldn't find any Sectors");
 }
+
+}  // namespace
 
 void PruneLevel(bool pack_sides, bool keep_unused_sectors) {
   LinkDuplicateVertices();

@@ -2,19 +2,15 @@
 #ifndef TARVIK_LEVEL_PRUNING_H
 #define TARVIK_LEVEL_PRUNING_H
 
-void LinkDuplicateVertices();
-void LinkDuplicateSidedefs();
-void CompactLinedefs();
-void CompactVertices();
-void CompactSidedefs();
-void CompactSectors();
-
 // The passes in the order they depend on each other: links first, then the
 // references move in CompactLinedefs, so that every duplicate reaches a
 // count of 0 before the records are compacted.
 void PruneLevel(bool pack_sides, bool keep_unused_sectors);
 
-int CompareVertexPlaces(int a, int b);
+// Parts of PruneLevel that the unit tests also take on their own: dropping
+// unreferenced vertices, and the -packsides order of sidedefs (0 when they
+// are the same).
+void CompactVertices();
 int CompareSidedefContents(int a, int b);
 
 #endif

@@ -121,8 +121,7 @@ class PruningRealLevels : public testing::TestWithParam<const char *> {
 };
 
 TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
-  const std::string path = RealWadPath(GetParam());
-  if (!RealWadInstalled(path)) GTEST_SKIP() << path << " is not installed";
+  REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
   ASSERT_EQ(LoadWad(path.c_str()), 0);
   int levels = 0;

@@ -263,8 +263,7 @@ TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
 // The real thing: a whole IWAD goes through reading and writing with every
 // entry that is no level lump unchanged, and every level lump in table order.
 TEST_F(WadWriterTest, RoundTripsARealIWAD) {
-  const std::string in = RealWadPath("freedoom2.wad");
-  if (!FileExists(in)) GTEST_SKIP() << in << " is not installed";
+  REQUIRE_REAL_WAD(in, "freedoom2.wad");
   std::string out = folder.File("freedoom2.wad");
   ASSERT_EQ(LoadWad(in.c_str()), 0);
   ASSERT_EQ(SaveWad(out.c_str()), 0);

@@ -10,7 +10,8 @@
 #
 # usage: engines.sh path/to/tarvik
 # Exit 0 when every level plays (or, with a SKIP line, when the engines or
-# the game data are not installed), 1 on any failure.
+# the game data are not installed), 1 on any failure. With CI=true nothing
+# may be missing; with TARVIK_REQUIRE_REAL_WADS=1 the WADs may not.
 set -u
 
 TARVIK=$(realpath "${1:?usage: engines.sh path/to/tarvik}")
@@ -29,8 +30,15 @@ skip() {
   exit 0
 }
 
-for need in "$CHOCOLATE" "$DSDA" "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
+for need in "$CHOCOLATE" "$DSDA"; do
   [ -e "$need" ] || skip "$need"
+done
+# The WADs are required wherever the real-WAD tests are (run_all.sh).
+for need in "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
+  if [ ! -e "$need" ]; then
+    [ "${TARVIK_REQUIRE_REAL_WADS:-}" = 1 ] && { echo "FAIL: $need is not installed"; exit 1; }
+    skip "$need"
+  fi
 done
 
 # One virtual X server for the whole run.

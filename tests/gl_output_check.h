@@ -1,9 +1,11 @@
 // Checks the GL nodes of a one-level output against themselves and the map:
 // every number in GL_SEGS, GL_SSECT and GL_NODES must name a record that was
-// written. A fault the sanitizers cannot see (a corrupt lump written as a
-// success) thus stops the fuzzer too.
-#ifndef TARVIK_FUZZ_GL_OUTPUT_CHECK_H
-#define TARVIK_FUZZ_GL_OUTPUT_CHECK_H
+// written. Every successful build of the regression corpus and of the
+// degenerate-level tests passes it, and so must every one the level fuzzer
+// makes: a fault the sanitizers cannot see (a corrupt lump written as a
+// success) thus fails a test or stops the fuzzer.
+#ifndef TARVIK_TESTS_GL_OUTPUT_CHECK_H
+#define TARVIK_TESTS_GL_OUTPUT_CHECK_H
 
 #include <cstdint>
 #include <string>
