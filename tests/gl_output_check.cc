@@ -32,31 +32,63 @@ const Bytes *FindLump(const Bytes &wad, const char *name, Bytes &holder) {
   return nullptr;
 }
 
-struct Counts {
-  int vertices, gl_vertices, lines, segs, subsectors, nodes;
+uint32_t U32(const Bytes &data, size_t at) { return static_cast<uint32_t>(S32(data, at)); }
+
+// Where the numbers sit in the records of GL nodes version 1 and 2, or 5.
+struct Layout {
+  bool v5;
+  size_t seg_size, ssect_size, node_size;
+  uint32_t gl_bit;  // marks a GL vertex in a seg, and a subsector in a child
+
+  uint32_t Vertex(const Bytes &segs, size_t i, int end) const {
+    return v5 ? U32(segs, seg_size * i + 4 * end) : U16(segs, seg_size * i + 2 * end);
+  }
+  uint32_t Line(const Bytes &segs, size_t i) const {
+    return U16(segs, seg_size * i + (v5 ? 8 : 4));
+  }
+  uint32_t Partner(const Bytes &segs, size_t i) const {
+    return v5 ? U32(segs, seg_size * i + 12) : U16(segs, seg_size * i + 8);
+  }
+  uint32_t None() const { return v5 ? 0xFFFFFFFFu : 0xFFFFu; }
+  uint32_t Count(const Bytes &ssect, size_t i) const {
+    return v5 ? U32(ssect, 8 * i) : U16(ssect, 4 * i);
+  }
+  uint32_t First(const Bytes &ssect, size_t i) const {
+    return v5 ? U32(ssect, 8 * i + 4) : U16(ssect, 4 * i + 2);
+  }
+  uint32_t Child(const Bytes &nodes, size_t i, int side) const {
+    return v5 ? U32(nodes, 32 * i + 24 + 4 * side) : U16(nodes, 28 * i + 24 + 2 * side);
+  }
 };
 
-std::string CheckSegs(const Bytes &segs, const Counts &n) {
-  for (int i = 0; i < n.segs; i++) {
-    for (int end : {0, 2}) {
-      int v = U16(segs, 10 * i + end);
-      if ((v & 0x8000) ? (v & 0x7FFF) >= n.gl_vertices : v >= n.vertices)
+const Layout kClassic{false, 10, 4, 28, 0x8000u};
+const Layout kV5{true, 16, 8, 32, 0x80000000u};
+
+struct Counts {
+  uint32_t vertices, gl_vertices, lines, segs, subsectors, nodes;
+};
+
+std::string CheckSegs(const Bytes &segs, const Counts &n, const Layout &at) {
+  for (uint32_t i = 0; i < n.segs; i++) {
+    for (int end : {0, 1}) {
+      uint32_t v = at.Vertex(segs, i, end);
+      if ((v & at.gl_bit) ? (v & ~at.gl_bit) >= n.gl_vertices : v >= n.vertices)
         return "GL seg " + std::to_string(i) + " names a missing vertex";
     }
-    int line = U16(segs, 10 * i + 4), partner = U16(segs, 10 * i + 8);
+    uint32_t line = at.Line(segs, i), partner = at.Partner(segs, i);
     if (line != 0xFFFF && line >= n.lines)
       return "GL seg " + std::to_string(i) + " names a missing linedef";
-    if (partner != 0xFFFF && (partner >= n.segs || U16(segs, 10 * partner + 8) != i))
+    if (partner != at.None() && (partner >= n.segs || at.Partner(segs, partner) != i))
       return "GL seg " + std::to_string(i) + " has a partner that is not its own";
   }
   return "";
 }
 
 // Subsectors take the segs in order, each at least one, all of them.
-std::string CheckSubsectors(const Bytes &subsectors, const Counts &n) {
-  int next = 0;
-  for (int i = 0; i < n.subsectors; i++) {
-    int count = U16(subsectors, 4 * i), first = U16(subsectors, 4 * i + 2);
+std::string CheckSubsectors(const Bytes &subsectors, const Counts &n, const Layout &at) {
+  uint64_t next = 0;
+  for (uint32_t i = 0; i < n.subsectors; i++) {
+    uint32_t count = at.Count(subsectors, i), first = at.First(subsectors, i);
     if (count == 0 || first != next)
       return "GL subsector " + std::to_string(i) + " does not follow the one before";
     next += count;
@@ -66,12 +98,12 @@ std::string CheckSubsectors(const Bytes &subsectors, const Counts &n) {
 }
 
 // Children come before their parents; the last node is the root.
-std::string CheckNodes(const Bytes &nodes, const Counts &n) {
+std::string CheckNodes(const Bytes &nodes, const Counts &n, const Layout &at) {
   if (n.nodes == 0 && n.subsectors != 1) return "several GL subsectors without a node";
-  for (int i = 0; i < n.nodes; i++) {
-    for (int at : {24, 26}) {
-      int child = U16(nodes, 28 * i + at);
-      if ((child & 0x8000) ? (child & 0x7FFF) >= n.subsectors : child >= i)
+  for (uint32_t i = 0; i < n.nodes; i++) {
+    for (int side : {0, 1}) {
+      uint32_t child = at.Child(nodes, i, side);
+      if ((child & at.gl_bit) ? (child & ~at.gl_bit) >= n.subsectors : child >= i)
         return "GL node " + std::to_string(i) + " has a bad child";
     }
   }
@@ -93,21 +125,21 @@ std::string CheckGLOutput(const Bytes &input, const Bytes &output, bool hexen) {
   if (!lines) lines = FindLump(input, "LINEDEFS", lines_b);
   if (!vertexes || !lines) return "map lumps missing";
 
-  const bool v2 = vert->size() >= 4 && std::memcmp(vert->data(), "gNd2", 4) == 0;
+  auto magic = [&](const char *text) {
+    return vert->size() >= 4 && std::memcmp(vert->data(), text, 4) == 0;
+  };
+  const bool fixed = magic("gNd2") || magic("gNd5");
+  const Layout &at = magic("gNd5") ? kV5 : kClassic;
   Counts n;
-  n.vertices = static_cast<int>(vertexes->size() / 4);
-  n.gl_vertices = static_cast<int>(v2 ? (vert->size() - 4) / 8 : vert->size() / 4);
-  n.lines = static_cast<int>(lines->size() / (hexen ? 16 : 14));
-  n.segs = static_cast<int>(segs->size() / 10);
-  n.subsectors = static_cast<int>(ssect->size() / 4);
-  n.nodes = static_cast<int>(nodes->size() / 28);
-  // Past the 16-bit limits the numbers wrap, as the overflow warnings say.
-  if (n.vertices > 32767 || n.gl_vertices > 32767 || n.segs > 32767 || n.subsectors > 32767 ||
-      n.nodes > 32767)
-    return "";
+  n.vertices = static_cast<uint32_t>(vertexes->size() / 4);
+  n.gl_vertices = static_cast<uint32_t>(fixed ? (vert->size() - 4) / 8 : vert->size() / 4);
+  n.lines = static_cast<uint32_t>(lines->size() / (hexen ? 16 : 14));
+  n.segs = static_cast<uint32_t>(segs->size() / at.seg_size);
+  n.subsectors = static_cast<uint32_t>(ssect->size() / at.ssect_size);
+  n.nodes = static_cast<uint32_t>(nodes->size() / at.node_size);
   if (n.subsectors == 0) return "no GL subsectors";
-  std::string fault = CheckSegs(*segs, n);
-  if (fault.empty()) fault = CheckSubsectors(*ssect, n);
-  if (fault.empty()) fault = CheckNodes(*nodes, n);
+  std::string fault = CheckSegs(*segs, n, at);
+  if (fault.empty()) fault = CheckSubsectors(*ssect, n, at);
+  if (fault.empty()) fault = CheckNodes(*nodes, n, at);
   return fault;
 }
