@@ -119,24 +119,35 @@ bool Inflate(const uint8_t *data, size_t size, LumpData &out, std::string &error
   return whole;
 }
 
-bool DecodeExtended(const LumpData &body, NodeModel &model, std::string &error) {
-  Cursor in(body);
-  uint32_t original = in.U32();
+// What every extended form begins with: the count of the map's own
+// vertices (which must match the map), the added vertices, and the
+// subsectors' seg counts. `first` ends as the number of segs they hold.
+bool ReadExtendedHead(Cursor &in, NodeModel &model, uint32_t &original, uint32_t &first,
+                      std::string &error) {
+  original = in.U32();
   if (original != model.map_vertices.size()) {
-    error = "orgVerts is " + std::to_string(original) + " but VERTEXES holds " +
-            std::to_string(model.map_vertices.size());
+    error = "orgVerts is " + std::to_string(original) + " but the map has " +
+            std::to_string(model.map_vertices.size()) + " vertices";
     return false;
   }
   uint32_t added = in.U32();
   if (in.Holds(added, 8))
     for (uint32_t i = 0; i < added; i++) model.added_vertices.push_back(FixedVertex(in));
-  uint32_t subsectors = in.U32(), first = 0;
+  uint32_t subsectors = in.U32();
+  first = 0;
   if (in.Holds(subsectors, 4))
     for (uint32_t i = 0; i < subsectors; i++) {
       uint32_t count = in.U32();
       model.subsectors.push_back({count, first});
       first += count;
     }
+  return true;
+}
+
+bool DecodeExtended(const LumpData &body, NodeModel &model, std::string &error) {
+  Cursor in(body);
+  uint32_t original = 0, first = 0;
+  if (!ReadExtendedHead(in, model, original, first, error)) return false;
   uint32_t segs = in.U32();
   auto vertex = [&](uint32_t n) {
     return n < original ? VertexRef{false, n} : VertexRef{true, n - original};
@@ -350,22 +361,8 @@ namespace {
 bool DecodeZnodesBody(const LumpData &body, bool wide_lines, bool fixed_lines, NodeModel &model,
                       std::string &error) {
   Cursor in(body);
-  uint32_t original = in.U32();
-  if (original != model.map_vertices.size()) {
-    error = "orgVerts is " + std::to_string(original) + " but the map has " +
-            std::to_string(model.map_vertices.size()) + " vertices";
-    return false;
-  }
-  uint32_t added = in.U32();
-  if (in.Holds(added, 8))
-    for (uint32_t i = 0; i < added; i++) model.added_vertices.push_back(FixedVertex(in));
-  uint32_t subsectors = in.U32(), first = 0;
-  if (in.Holds(subsectors, 4))
-    for (uint32_t i = 0; i < subsectors; i++) {
-      uint32_t count = in.U32();
-      model.subsectors.push_back({count, first});
-      first += count;
-    }
+  uint32_t original = 0, first = 0;
+  if (!ReadExtendedHead(in, model, original, first, error)) return false;
   uint32_t segs = in.U32();
   if (segs != first) {
     error = std::to_string(segs) + " segs, but the subsectors hold " + std::to_string(first);

@@ -9,6 +9,25 @@ void AppendRecordBytes(Lump *lump, const uint8_t *bytes, size_t count) {
   AddToLump(lump, bytes, count);
 }
 
+void AppendU32(std::vector<uint8_t> &bytes, uint32_t value) {
+  Record<4> record;
+  record.Put32(value);
+  record.AppendTo(bytes);
+}
+
+void AppendSubsectorSegCounts(std::vector<uint8_t> &bytes) {
+  const Level &level = CurrentLevel();
+  AppendU32(bytes, static_cast<uint32_t>(level.subsectors.count()));
+  int next_first = 0;
+  for (const Subsector *subsector : level.subsectors) {
+    if (subsector->seg_total > 0 && FirstSegNumber(subsector) != next_first)
+      FailInternal("Subsector %d does not follow on (%d != %d)", subsector->out_index,
+                   FirstSegNumber(subsector), next_first);
+    AppendU32(bytes, static_cast<uint32_t>(subsector->seg_total));
+    next_first += subsector->seg_total;
+  }
+}
+
 int Truncated(double value) { return static_cast<int>(static_cast<int64_t>(value)); }
 
 uint32_t FixedPoint(double value) {

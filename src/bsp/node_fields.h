@@ -48,6 +48,14 @@ void Record<Size>::AppendTo(Lump *lump) const {
   AppendRecordBytes(lump, bytes_, Size);
 }
 
+// A 32-bit little-endian number at the end of bytes.
+void AppendU32(std::vector<uint8_t> &bytes, uint32_t value);
+
+// The subsectors' seg counts, behind their number, as the extended forms
+// keep them: a subsector's first seg is implicit, the one after the last
+// seg of the subsector before.
+void AppendSubsectorSegCounts(std::vector<uint8_t> &bytes);
+
 // Lump coordinates are truncated toward zero; only the low bits are kept.
 int Truncated(double value);
 

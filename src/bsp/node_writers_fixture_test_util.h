@@ -104,4 +104,18 @@ class NodeWritersTest : public ::testing::Test {
 
 using Records16 = std::vector<std::vector<int>>;
 
+// Little-endian bytes written out by hand, field by field: what a lump
+// should hold.
+struct ExpectedBytes {
+  Bytes bytes;
+  ExpectedBytes &U8(int v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  ExpectedBytes &U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
+  ExpectedBytes &U32(uint32_t v) {
+    return U16(static_cast<int>(v & 0xFFFF)).U16(static_cast<int>(v >> 16));
+  }
+};
+
 #endif

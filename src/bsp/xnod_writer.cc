@@ -9,16 +9,10 @@
 
 namespace {
 
-void PutU32(std::vector<uint8_t> &bytes, uint32_t value) {
-  Record<4> record;
-  record.Put32(value);
-  record.AppendTo(bytes);
-}
-
 // The split vertices: every normal vertex past the map's own, in number order.
 void PutNewVertices(std::vector<uint8_t> &bytes, int map_vertices) {
   const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(level.normal_vertex_count - map_vertices));
+  AppendU32(bytes, static_cast<uint32_t>(level.normal_vertex_count - map_vertices));
   int number = 0;
   for (const Vertex *vertex : level.vertices) {
     if (IsGLVertex(*vertex)) continue;
@@ -32,21 +26,6 @@ void PutNewVertices(std::vector<uint8_t> &bytes, int map_vertices) {
     FailInternal("XNOD vertices miscounted (%d != %d)", number, level.normal_vertex_count);
 }
 
-// The first seg of each subsector is implicit: the one after the last seg
-// of the subsector before.
-void PutSubsectors(std::vector<uint8_t> &bytes) {
-  const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(level.subsectors.count()));
-  int next_first = 0;
-  for (const Subsector *subsector : level.subsectors) {
-    if (subsector->seg_total > 0 && FirstSegNumber(subsector) != next_first)
-      FailInternal("XNOD subsector %d does not follow on (%d != %d)", subsector->out_index,
-                   FirstSegNumber(subsector), next_first);
-    PutU32(bytes, static_cast<uint32_t>(subsector->seg_total));
-    next_first += subsector->seg_total;
-  }
-}
-
 uint32_t NormalVertexNumber(const Vertex *vertex) {
   if (IsGLVertex(*vertex)) FailInternal("XNOD seg uses GL vertex %d", vertex->index);
   return static_cast<uint32_t>(vertex->index);
@@ -55,7 +34,7 @@ uint32_t NormalVertexNumber(const Vertex *vertex) {
 void PutSegRecords(std::vector<uint8_t> &bytes) {
   SortSegsByIndex();
   const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(level.next_seg_index));
+  AppendU32(bytes, static_cast<uint32_t>(level.next_seg_index));
   int count = 0;
   for (const Seg *seg : level.segs) {
     if (!seg->linedef || seg->collapsed) continue;
@@ -74,11 +53,11 @@ void PutSegRecords(std::vector<uint8_t> &bytes) {
 
 std::vector<uint8_t> XnodBody(const std::vector<Node *> &order, int map_vertices) {
   std::vector<uint8_t> bytes;
-  PutU32(bytes, static_cast<uint32_t>(map_vertices));
+  AppendU32(bytes, static_cast<uint32_t>(map_vertices));
   PutNewVertices(bytes, map_vertices);
-  PutSubsectors(bytes);
+  AppendSubsectorSegCounts(bytes);
   PutSegRecords(bytes);
-  PutU32(bytes, static_cast<uint32_t>(order.size()));
+  AppendU32(bytes, static_cast<uint32_t>(order.size()));
   for (const Node *node : order) WideNodeRecord(node).AppendTo(bytes);
   // The same warnings, in the same order, as the classic lumps give.
   const Level &level = CurrentLevel();

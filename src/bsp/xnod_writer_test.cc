@@ -13,21 +13,6 @@
 
 namespace {
 
-// Little-endian bytes written out by hand, field by field.
-struct Expected {
-  Bytes bytes;
-  Expected &Text(const char *text) {
-    bytes.insert(bytes.end(), text, text + 4);
-    return *this;
-  }
-  Expected &U8(int v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    return *this;
-  }
-  Expected &U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
-  Expected &U32(uint32_t v) { return U16(static_cast<int>(v & 0xFFFF)).U16(static_cast<int>(v >> 16)); }
-};
-
 class XnodWriterTest : public NodeWritersTest {
  protected:
   // Two map vertices and one split between them; the split's left piece
@@ -56,7 +41,7 @@ class XnodWriterTest : public NodeWritersTest {
   }
 
   static Bytes ExpectedBody() {
-    Expected e;
+    ExpectedBytes e;
     e.U32(2).U32(1).U32(32 * 65536 + 32768).U32(16384);  // vertices: 2 own, 1 new
     e.U32(2).U32(1).U32(2);                                // subsectors' seg counts
     e.U32(3);                                              // segs

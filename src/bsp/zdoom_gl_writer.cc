@@ -9,12 +9,6 @@
 
 namespace {
 
-void PutU32(std::vector<uint8_t> &bytes, uint32_t value) {
-  Record<4> record;
-  record.Put32(value);
-  record.AppendTo(bytes);
-}
-
 uint32_t VertexNumber(const Vertex *vertex, int map_vertices) {
   if (!IsGLVertex(*vertex)) {
     if (vertex->index >= map_vertices)
@@ -26,8 +20,8 @@ uint32_t VertexNumber(const Vertex *vertex, int map_vertices) {
 
 void PutGLVertices(std::vector<uint8_t> &bytes, int map_vertices) {
   const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(map_vertices));
-  PutU32(bytes, static_cast<uint32_t>(level.gl_vertex_count));
+  AppendU32(bytes, static_cast<uint32_t>(map_vertices));
+  AppendU32(bytes, static_cast<uint32_t>(level.gl_vertex_count));
   int count = 0;
   for (const Vertex *vertex : level.vertices) {
     if (!IsGLVertex(*vertex)) continue;
@@ -41,35 +35,22 @@ void PutGLVertices(std::vector<uint8_t> &bytes, int map_vertices) {
     FailInternal("GL vertices miscounted (%d != %d)", count, level.gl_vertex_count);
 }
 
-void PutSubsectorCounts(std::vector<uint8_t> &bytes) {
-  const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(level.subsectors.count()));
-  int next_first = 0;
-  for (const Subsector *subsector : level.subsectors) {
-    if (subsector->seg_total > 0 && FirstSegNumber(subsector) != next_first)
-      FailInternal("GL subsector %d does not follow on (%d != %d)", subsector->out_index,
-                   FirstSegNumber(subsector), next_first);
-    PutU32(bytes, static_cast<uint32_t>(subsector->seg_total));
-    next_first += subsector->seg_total;
-  }
-}
-
 void PutSegRecords(std::vector<uint8_t> &bytes, ZdoomGLForm form, int map_vertices) {
   SortSegsByIndex();
   const Level &level = CurrentLevel();
-  PutU32(bytes, static_cast<uint32_t>(level.next_seg_index));
+  AppendU32(bytes, static_cast<uint32_t>(level.next_seg_index));
   int count = 0;
   for (const Seg *seg : level.segs) {
     if (seg->collapsed) continue;
     int partner = PartnerNumber(seg);
-    PutU32(bytes, VertexNumber(seg->start_vertex, map_vertices));
-    PutU32(bytes, partner < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(partner));
+    AppendU32(bytes, VertexNumber(seg->start_vertex, map_vertices));
+    AppendU32(bytes, partner < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(partner));
     if (form == ZdoomGLForm::Xgln) {
       Record<2> linedef;
       linedef.Put16(seg->linedef ? seg->linedef->index : 0xFFFF);
       linedef.AppendTo(bytes);
     } else {
-      PutU32(bytes, seg->linedef ? static_cast<uint32_t>(seg->linedef->index) : 0xFFFFFFFFu);
+      AppendU32(bytes, seg->linedef ? static_cast<uint32_t>(seg->linedef->index) : 0xFFFFFFFFu);
     }
     bytes.push_back(static_cast<uint8_t>(seg->side));
     count++;
@@ -115,9 +96,9 @@ std::vector<uint8_t> ZdoomGLBody(ZdoomGLForm form, const std::vector<Node *> &or
                                  int map_vertices) {
   std::vector<uint8_t> bytes;
   PutGLVertices(bytes, map_vertices);
-  PutSubsectorCounts(bytes);
+  AppendSubsectorSegCounts(bytes);
   PutSegRecords(bytes, form, map_vertices);
-  PutU32(bytes, static_cast<uint32_t>(order.size()));
+  AppendU32(bytes, static_cast<uint32_t>(order.size()));
   for (const Node *node : order) {
     if (form == ZdoomGLForm::Xgl3)
       PutFixedNode(bytes, node);

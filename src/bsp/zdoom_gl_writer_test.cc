@@ -13,19 +13,6 @@
 
 namespace {
 
-// Little-endian bytes written out by hand, field by field.
-struct Expected {
-  Bytes bytes;
-  Expected &U8(int v) {
-    bytes.push_back(static_cast<uint8_t>(v));
-    return *this;
-  }
-  Expected &U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
-  Expected &U32(uint32_t v) {
-    return U16(static_cast<int>(v & 0xFFFF)).U16(static_cast<int>(v >> 16));
-  }
-};
-
 class ZdoomGLWriterTest : public NodeWritersTest {
  protected:
   // A triangle cut by a partition through a GL split vertex: the right
@@ -64,8 +51,8 @@ class ZdoomGLWriterTest : public NodeWritersTest {
     return NumberNodes(root);
   }
 
-  static Expected Head() {
-    Expected e;
+  static ExpectedBytes Head() {
+    ExpectedBytes e;
     e.U32(3).U32(1).U32(32 * 65536).U32(32 * 65536);  // 3 map vertices, 1 GL vertex
     e.U32(2).U32(3).U32(3);                            // subsectors
     e.U32(6);                                          // segs: start, partner, line, side
@@ -76,7 +63,7 @@ class ZdoomGLWriterTest : public NodeWritersTest {
 TEST_F(ZdoomGLWriterTest, XglnStoresSegStartsPartnersAndSixteenBitLines) {
   std::vector<Node *> order = BuildCutTriangle(0);
   ASSERT_EQ(ChooseZdoomGLForm(order, 3), ZdoomGLForm::Xgln);
-  Expected e = Head();
+  ExpectedBytes e = Head();
   e.U32(0).U32(0xFFFFFFFF).U16(0).U8(0);
   e.U32(1).U32(0xFFFFFFFF).U16(1).U8(0);
   e.U32(3).U32(5).U16(0xFFFF).U8(0);
@@ -104,7 +91,7 @@ TEST_F(ZdoomGLWriterTest, FormsFollowFractionsAndLinedefCount) {
   EXPECT_EQ(xgl2.size(), xgln.size() + 6 * 2);
   Bytes xgl3 = ZdoomGLBody(ZdoomGLForm::Xgl3, order, 3);
   ASSERT_EQ(xgl3.size(), xgl2.size() + 8);
-  Expected node;
+  ExpectedBytes node;
   node.U32(32768).U32(0).U32(32 * 65536).U32(32 * 65536);
   EXPECT_EQ(Bytes(xgl3.end() - 40, xgl3.end() - 24), node.bytes);
 }
