@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "level/level.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "level/level_sequence.h"
+#include "build/level_sequence.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"

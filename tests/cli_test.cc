@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "frontend/texts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "gl_output_check.h"
 #include "test_host.h"
 #include "wad_fixture.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "test_host.h"
 #include "wad_fixture.h"
 

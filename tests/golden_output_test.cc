@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "real_wads.h"
 #include "sha256.h"
 #include "test_host.h"

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "test_host.h"
 #include "real_wads.h"
 

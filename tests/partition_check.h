@@ -15,7 +15,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "level/level_sequence.h"
+#include "build/level_sequence.h"
 #include "reference_partition.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 #include "bsp/seg_geometry.h"
 
 namespace reference_partition {

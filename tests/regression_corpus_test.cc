@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/report.h"
-#include "engine/tarvik.h"
+#include "base/report.h"
+#include "build/tarvik.h"
 #include "gl_output_check.h"
 #include "level/level.h"
 #include "test_host.h"

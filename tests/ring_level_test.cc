@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "partition_check.h"
 #include "test_host.h"
 #include "wad_fixture.h"

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/report.h"
+#include "base/report.h"
 
 std::vector<std::string> TestHost::messages;
 std::string TestHost::fatal;

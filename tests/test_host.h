@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 
 struct TestHost {
   TestHost();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "binary_level.h"
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "node_output_reader.h"
 #include "real_wads.h"
 #include "test_host.h"

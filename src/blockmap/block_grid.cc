@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "blockmap/blockmap.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 BlockGrid &CurrentGrid() {

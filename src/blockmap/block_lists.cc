@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "blockmap/blockmap.h"
-#include "engine/merge_sort.h"
-#include "engine/report.h"
+#include "base/merge_sort.h"
+#include "base/report.h"
 
 namespace {
 

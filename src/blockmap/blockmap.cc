@@ -3,7 +3,7 @@
 #include "blockmap/block_grid.h"
 #include "blockmap/block_lists.h"
 #include "blockmap/blockmap_writer.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blockmap/block_list.h"
-#include "bsp/records.h"
+#include "level/records.h"
 
 // Marks a block whose list offset has not been given yet. An offset is kept
 // apart from its 16-bit form so that one that wraps to 0 in an overflowing

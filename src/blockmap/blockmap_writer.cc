@@ -1,7 +1,7 @@
 #include "blockmap/blockmap_writer.h"
 
 #include "blockmap/blockmap.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "wad/level_lumps.h"
 
 std::vector<uint16_t> BlockmapWords() {

@@ -2,7 +2,7 @@
 
 #include "bsp/node_fields.h"
 #include "bsp/node_writers.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

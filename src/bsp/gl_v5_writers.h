@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 // Bit 31 of a version 5 GL_SEGS vertex number marks a GL vertex.
 constexpr uint32_t V5GLVertexBit = 0x80000000u;

@@ -5,8 +5,8 @@
 #include "blockmap/blockmap.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
-#include "engine/report.h"
-#include "engine/text.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "level/level.h"
 
 namespace {

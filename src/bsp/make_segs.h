@@ -1,7 +1,7 @@
 #ifndef TARVIK_BSP_MAKE_SEGS_H
 #define TARVIK_BSP_MAKE_SEGS_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 // One seg per linedef side, filed in a root block sized from the block grid.
 SegBlock *MakeSegs();

@@ -1,7 +1,7 @@
 #include "bsp/node_fields.h"
 
-#include "engine/merge_sort.h"
-#include "engine/report.h"
+#include "base/merge_sort.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 struct Lump;
 

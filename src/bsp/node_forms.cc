@@ -1,6 +1,6 @@
 #include "bsp/node_forms.h"
 
-#include "engine/report.h"
+#include "base/report.h"
 
 namespace {
 

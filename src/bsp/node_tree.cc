@@ -9,7 +9,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_geometry.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

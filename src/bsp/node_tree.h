@@ -4,7 +4,7 @@
 #define TARVIK_BSP_NODE_TREE_H
 
 #include "bsp/partition_search.h"
-#include "bsp/records.h"
+#include "level/records.h"
 
 // Told, at every node the builder visits, of the node's segs (its top
 // block) and the partition chosen for them, none for a leaf, before

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bsp/tree_fixture_test_util.h"
-#include "engine/report.h"
+#include "base/report.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "bsp/node_fields.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 // Bit 15 of a classic child number marks a subsector.
 constexpr int ChildIsSubsector = 0x8000;

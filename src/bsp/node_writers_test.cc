@@ -8,7 +8,7 @@
 
 #include "bsp/node_fields.h"
 #include "bsp/node_writers_fixture_test_util.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
 

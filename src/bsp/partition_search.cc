@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bsp/seg_blocks.h"
-#include "engine/build_driver.h"
-#include "engine/report.h"
+#include "build/build_driver.h"
+#include "base/report.h"
 
 namespace {
 

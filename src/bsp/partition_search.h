@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 #include "bsp/tally_store.h"
 
 constexpr double NEAR_DISTANCE = 4.0;

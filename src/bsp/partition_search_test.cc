@@ -10,7 +10,7 @@
 
 #include "bsp/bsp_fixture_test_util.h"
 #include "bsp/make_segs.h"
-#include "engine/build_driver.h"
+#include "build/build_driver.h"
 
 using namespace bsp_test;
 

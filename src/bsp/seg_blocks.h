@@ -3,7 +3,7 @@
 #ifndef TARVIK_BSP_SEG_BLOCKS_H
 #define TARVIK_BSP_SEG_BLOCKS_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 SegBlock *TakeBlock();
 void FileSegInBlock(SegBlock *block, Seg *seg);

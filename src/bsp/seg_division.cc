@@ -5,7 +5,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
 #include "bsp/vertex_tips.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "level/record_array.h"
 

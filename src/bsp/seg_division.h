@@ -3,7 +3,7 @@
 #ifndef TARVIK_BSP_SEG_DIVISION_H
 #define TARVIK_BSP_SEG_DIVISION_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 // Told of every seg a split is about to change (the seg and its twin),
 // while it still has its old values.

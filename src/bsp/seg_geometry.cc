@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/exact_atan2.h"
-#include "engine/report.h"
+#include "base/exact_atan2.h"
+#include "base/report.h"
 
 namespace {
 constexpr double PI = 3.141592653589793;

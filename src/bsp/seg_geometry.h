@@ -2,7 +2,7 @@
 #ifndef TARVIK_BSP_SEG_GEOMETRY_H
 #define TARVIK_BSP_SEG_GEOMETRY_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 double AngleOf(double dx, double dy);
 void RecalcSeg(Seg *seg);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/bsp_fixture_test_util.h"
-#include "engine/report.h"
+#include "base/report.h"
 
 using namespace bsp_test;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 #include "bsp/seg_division.h"
 
 // The sums a candidate's cost is made of. Every term is one seg's, so the

@@ -7,7 +7,7 @@
 
 #include "bsp/node_tree.h"
 #include "bsp/vertex_tips.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

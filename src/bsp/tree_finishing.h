@@ -3,7 +3,7 @@
 #ifndef TARVIK_BSP_TREE_FINISHING_H
 #define TARVIK_BSP_TREE_FINISHING_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 void OrderAllSubsectors();
 void CheckSubsectorSectors(Subsector *subsector);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_geometry.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "bsp/seg_geometry.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #ifndef TARVIK_BSP_VERTEX_TIPS_H
 #define TARVIK_BSP_VERTEX_TIPS_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 constexpr double TIP_TOLERANCE = 1.0 / 1024.0;
 

@@ -6,7 +6,7 @@
 
 #include "bsp/seg_geometry.h"
 #include "bsp/tree_fixture_test_util.h"
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

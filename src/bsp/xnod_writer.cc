@@ -2,8 +2,8 @@
 
 #include "bsp/node_fields.h"
 #include "bsp/node_writers.h"
-#include "engine/deflate.h"
-#include "engine/report.h"
+#include "base/deflate.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

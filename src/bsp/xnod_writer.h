@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 // The NODES body behind the magic: the normal vertices numbered from
 // map_vertices on, the subsectors' seg counts, the segs and the nodes.

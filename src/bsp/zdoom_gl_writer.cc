@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "bsp/node_fields.h"
-#include "engine/deflate.h"
-#include "engine/report.h"
+#include "base/deflate.h"
+#include "base/report.h"
 #include "level/level.h"
 
 namespace {

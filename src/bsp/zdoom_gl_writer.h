@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bsp/records.h"
+#include "level/records.h"
 
 enum class ZdoomGLForm { Xgln, Xgl2, Xgl3 };
 

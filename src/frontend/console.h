@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 
 // Display state; only display_begin changes the kind.
 extern int console_display_kind;  // 0 when none was begun or it was refused

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 #include "frontend/console.h"
 #include "frontend/texts.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/tarvik.h"
+#include "build/tarvik.h"
 
 const char banner_text[] =
     "\n"

@@ -2,7 +2,7 @@
 #ifndef TARVIK_LEVEL_LEVEL_H
 #define TARVIK_LEVEL_LEVEL_H
 
-#include "bsp/records.h"
+#include "level/records.h"
 #include "level/map_records.h"
 #include "level/record_array.h"
 

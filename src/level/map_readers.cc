@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "level/lump_bytes.h"
 #include "wad/level_lumps.h"

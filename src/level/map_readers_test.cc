@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
 #include "wad/wad_reader.h"

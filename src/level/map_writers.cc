@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "level/lump_bytes.h"
 #include "wad/level_lumps.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "level/lump_bytes.h"
 #include "wad/level_lumps.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/test_map.h"
 #include "test_host.h"
 

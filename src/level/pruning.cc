@@ -4,8 +4,8 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/merge_sort.h"
-#include "engine/report.h"
+#include "base/merge_sort.h"
+#include "base/report.h"
 #include "level/level.h"
 
 // Duplicates are found by sorting a list of record numbers and comparing

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/report.h"
+#include "base/report.h"
 
 template <typename T>
 class RecordArray {

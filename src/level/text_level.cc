@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "level/polyobj.h"
 #include "level/textmap_reader.h"

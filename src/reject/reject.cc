@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "wad/wad_file.h"
 
 namespace {

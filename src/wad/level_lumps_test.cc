@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "test_host.h"
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"

@@ -1,6 +1,6 @@
 #include "wad/progress_display.h"
 
-#include "engine/report.h"
+#include "base/report.h"
 
 void DisplayBegin(int kind) {
   if (Host().display_begin) Host().display_begin(kind);  // the answer changes nothing

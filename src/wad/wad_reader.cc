@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/report.h"
-#include "engine/text.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "wad/progress_display.h"
 #include "wad/wad_file.h"
 #include "wad/wad_names.h"

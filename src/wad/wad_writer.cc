@@ -9,7 +9,7 @@
 #include <functional>
 #include <iterator>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "wad/progress_display.h"
 #include "wad/wad_file.h"
 

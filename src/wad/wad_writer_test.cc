@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/report.h"
+#include "base/report.h"
 #include "real_wads.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"

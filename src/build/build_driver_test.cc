@@ -1,0 +1,194 @@
+#include "build/build_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/report.h"
+#include "real_wads.h"
+#include "test_host.h"
+#include "wad/wad_file.h"
+#include "wad_fixture.h"
+
+namespace {
+
+struct BuildDriverTest : ::testing::Test {
+  TestHost host;
+  BuildInfo info;
+  int Run(const std::string &in, const std::string &out) {
+    info.input_path = in;
+    info.output_path = out;
+    return RunBuild(info, host.funcs, host.comms);
+  }
+};
+
+std::vector<FixtureLump> Levels(std::initializer_list<const char *> names) {
+  std::vector<FixtureLump> lumps;
+  for (const char *name : names)
+    for (auto &lump : SquareRoom(name)) lumps.push_back(lump);
+  return lumps;
+}
+
+bool Contains(const std::vector<std::string> &calls, const std::string &call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST_F(BuildDriverTest, RefusesMissingNamesAndNothingToDo) {
+  struct Case {
+    const char *in;
+    const char *out;
+    int skip_both;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", "out.wad", 0, "INTERNAL ERROR: Missing in/out filename !"},
+      {"in.wad", "", 0, "INTERNAL ERROR: Missing in/out filename !"},
+      {"no-such-input.wad", "out.wad", 1, "-nonormal and -nogl specified: nothing to do !"},
+  };
+  for (const auto &c : cases) {
+    info.skip_normal_nodes = info.skip_gl_nodes = c.skip_both;
+    EXPECT_EQ(Run(c.in, c.out), BuildArgsRejected);
+    EXPECT_EQ(host.comms.error_text, c.error);
+  }
+  EXPECT_TRUE(TestHost::display.empty());
+}
+
+TEST_F(BuildDriverTest, AWadWithoutLevelsBuildsNothing) {
+  std::string in = WriteTempWad({{"PLAYPAL", {1, 2, 3}}, {"DEMO1", {}}});
+  std::string out = TempPath();
+  EXPECT_EQ(Run(in, out), BuildFailed);
+  EXPECT_EQ(host.comms.error_text, "No levels found in wad !");
+  EXPECT_FALSE(FileExists(out));
+  EXPECT_FALSE(Contains(TestHost::display, "begin 1"));
+  EXPECT_EQ(TestHost::CountMessages("Total"), 0);
+  EXPECT_TRUE(TheWad().directory.empty());
+  EXPECT_EQ(TheWad().input_file, nullptr);
+}
+
+TEST_F(BuildDriverTest, ReadFailuresEndTheRunAndLeaveNothingBehind) {
+  std::string out = TempPath();
+  std::string bad_magic = WriteTempFile({'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0});
+  EXPECT_EQ(Run(bad_magic, out), BuildReadFailed);
+  EXPECT_EQ(host.comms.error_text, bad_magic + " does not appear to be a wad file : bad magic");
+
+  // A fatal error unwinds the run; the next run starts from scratch.
+  Bytes cut_short{'P', 'W', 'A', 'D', 100, 0, 0, 0, 12, 0, 0, 0};
+  EXPECT_EQ(Run(WriteTempFile(cut_short), out), BuildFailed);
+  EXPECT_EQ(host.comms.error_text, "Trouble reading wad directory : unexpected end of file");
+  EXPECT_EQ(TestHost::fatal,
+            "\nError: *** Trouble reading wad directory : unexpected end of file ***\n\n");
+  EXPECT_FALSE(RunInProgress());
+  EXPECT_EQ(TheWad().input_file, nullptr);
+
+  EXPECT_EQ(Run(WriteTempWad({{"PLAYPAL", {1}}}), out), BuildFailed);
+  EXPECT_EQ(host.comms.error_text, "No levels found in wad !");
+  EXPECT_FALSE(FileExists(out));
+}
+
+TEST_F(BuildDriverTest, ShowsTheBuildOfThreeLevels) {
+  std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
+  std::string out = TempPath();
+  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << TestHost::fatal;
+
+  const auto &calls = TestHost::display;
+  auto begin = std::find(calls.begin(), calls.end(), "begin 1");
+  ASSERT_NE(begin, calls.end());
+  EXPECT_EQ(std::vector<std::string>(begin, begin + 8),
+            (std::vector<std::string>{"begin 1", "title Tarvik Build Progress",
+                                      "text 2 File: " + in, "limit 2 30", "value 2 0",
+                                      "limit 1 100", "value 1 0",
+                                      "text 1 Building normal and GL nodes on MAP01"}));
+  // Bar 2 follows bar 1 within a level and lands on 10 x levels done.
+  int done = 0, bar1 = 0;
+  std::vector<int> level_ends;
+  auto end = std::find(begin, calls.end(), "end");
+  for (auto it = begin + 5; it != end; ++it) {
+    int value;
+    if (std::sscanf(it->c_str(), "value 1 %d", &value) == 1) {
+      bar1 = value;
+    } else if (std::sscanf(it->c_str(), "value 2 %d", &value) == 1) {
+      if (value == 10 * (done + 1) && (it + 1 == end || *(it + 1) == "limit 1 100")) {
+        level_ends.push_back(value);
+        done++;
+      } else {
+        EXPECT_EQ(value, 10 * done + bar1 / 10) << *it;
+      }
+    }
+  }
+  EXPECT_EQ(level_ends, (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(TestHost::messages[TestHost::messages.size() - 2], "\nTotal serious warnings: 0\n");
+  EXPECT_EQ(TestHost::messages.back(), "Total minor warnings: 0\n");
+
+  WadImage image = ReadWadFile(out);
+  for (const char *name : {"MAP01", "GL_MAP01", "MAP02", "GL_MAP02", "MAP03", "GL_MAP03"})
+    EXPECT_NE(FindEntry(image, name), nullptr) << name;
+}
+
+BuildComms *cancel_target = nullptr;
+
+TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {
+  std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
+  std::string out = TempPath();
+  cancel_target = &host.comms;
+  host.funcs.tick = [] {
+    const auto &calls = TestHost::display;
+    if (!calls.empty() && calls.back().find("on MAP02") != std::string::npos)
+      cancel_target->cancel_requested = 1;
+  };
+  EXPECT_EQ(Run(in, out), BuildCancelled);
+  EXPECT_FALSE(FileExists(out));
+  EXPECT_FALSE(Contains(TestHost::display, "title Tarvik Writing Wad"));
+  EXPECT_EQ(TestHost::CountMessages("Total serious warnings"), 1);
+  EXPECT_EQ(TestHost::CountMessages("on MAP03"), 0);
+  EXPECT_TRUE(TheWad().directory.empty());
+}
+
+bool IsBuiltLump(const std::string &name) {
+  static const std::vector<std::string> names = {
+      "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS",
+      "REJECT", "BLOCKMAP", "BEHAVIOR", "SCRIPTS", "GL_VERT", "GL_SEGS", "GL_SSECT",
+      "GL_NODES", "GL_PVS"};
+  return std::find(names.begin(), names.end(), name) != names.end() ||
+         name.rfind("GL_MAP", 0) == 0;
+}
+
+// A whole IWAD built: everything but the level lumps is written unchanged
+// and in place, and each level has its lumps in table order.
+TEST_F(BuildDriverTest, BuildsARealIWAD) {
+  REQUIRE_REAL_WAD(in, "freedoom2.wad");
+  std::string out = TempPath();
+  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text;
+  WadImage before = ReadWadFile(in);
+  WadImage after = ReadWadFile(out);
+  EXPECT_EQ(after.magic, "IWAD");
+
+  std::vector<const WadEntry *> kept_before, kept_after;
+  for (const auto &entry : before.entries)
+    if (!IsBuiltLump(entry.name)) kept_before.push_back(&entry);
+  const std::vector<std::string> order = {
+      "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS",
+      "REJECT", "BLOCKMAP", "GL_MAP", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS"};
+  int levels = 0;
+  for (size_t i = 0; i < after.entries.size(); i++) {
+    const WadEntry &entry = after.entries[i];
+    if (!IsBuiltLump(entry.name)) {
+      kept_after.push_back(&entry);
+      continue;
+    }
+    if (entry.name != "THINGS") continue;
+    levels++;
+    std::vector<std::string> lumps;
+    for (size_t j = i; j < after.entries.size() && IsBuiltLump(after.entries[j].name); j++)
+      lumps.push_back(after.entries[j].name.rfind("GL_MAP", 0) == 0 ? "GL_MAP"
+                                                                    : after.entries[j].name);
+    EXPECT_EQ(lumps, order) << "level before entry " << i;
+  }
+  EXPECT_EQ(levels, 32);
+  ASSERT_EQ(kept_before.size(), kept_after.size());
+  for (size_t i = 0; i < kept_before.size(); i++) {
+    EXPECT_EQ(kept_after[i]->name, kept_before[i]->name);
+    EXPECT_EQ(kept_after[i]->data, kept_before[i]->data) << kept_after[i]->name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The records of the BSP build and the geometric conventions they share.
+// Coordinates are doubles, x east and y north; angles are degrees from 0
+// (east) counterclockwise, 0 <= angle < 360; a seg's sector lies on its
+// right.
+#ifndef TARVIK_LEVEL_RECORDS_H
+#define TARVIK_LEVEL_RECORDS_H
+
+#include "level/map_records.h"
+
+struct SegBlock;
+
+// A seg on a distance of at most this from a line counts as on the line.
+constexpr double LINE_TOLERANCE = 1.0 / 128.0;
+
+// Output number of a seg taken out of every subsector.
+constexpr int RemovedSeg = 0x1000000;
+
+struct Seg {
+  Seg *next_seg;
+  Vertex *start_vertex;
+  Vertex *end_vertex;
+  Linedef *linedef;  // none for a miniseg
+  Sector *sector;    // sector on the right, may be none
+  int side;          // 0 right side of the linedef, 1 left side
+  Seg *twin;
+  int out_index;     // -1 until numbered; RemovedSeg when dropped
+  int collapsed;
+  SegBlock *owner_block;
+  // Cached line values, kept current by RecalcSeg.
+  double start_x, start_y;
+  double end_x, end_y;
+  double delta_x, delta_y;
+  double p_length;
+  double angle;
+  double along_offset;
+  double cross_offset;
+  Linedef *origin_linedef;  // the linedef whose line the seg lies on
+  // The partition search's kept tallies this seg belongs to (0 none), and
+  // its place in them.
+  int tally_set;
+  int tally_slot;
+};
+
+struct VertexTip {
+  VertexTip *next_tip;
+  VertexTip *prev_tip;
+  double angle;
+  Sector *left_sector;
+  Sector *right_sector;
+};
+
+struct SegBlock {
+  SegBlock *parent;
+  int x1, y1, x2, y2;
+  SegBlock *children[2];  // [0] lower half, [1] upper half; [0] links the pool
+  int real_count;
+  int mini_count;
+  Seg *seg_list;
+};
+
+struct Intersection {
+  Intersection *next_cut;
+  Intersection *prev_cut;
+  Vertex *vertex;
+  double distance_along;
+  int opens_back;
+  Sector *back_right;
+  Sector *back_left;
+  int opens_ahead;
+  Sector *ahead_left;
+  Sector *ahead_right;
+};
+
+struct Subsector {
+  Seg *seg_list;
+  int seg_total;
+  int out_index;
+  double middle_x;
+  double middle_y;
+};
+
+struct BBox {
+  int min_x, min_y, max_x, max_y;
+};
+
+struct Node;
+
+struct NodeChild {
+  Node *child_node;
+  Subsector *child_subsector;
+  BBox bounds;
+};
+
+struct Node {
+  int x, y;
+  int dx, dy;
+  NodeChild right;
+  NodeChild left;
+  int out_index;
+  int long_partition;
+  // The partition exactly, for the forms that keep fractions, and whether
+  // the map line it lies on has an end off whole numbers (only text maps
+  // have such vertices).
+  double line_x = 0, line_y = 0;
+  double line_dx = 0, line_dy = 0;
+  bool on_fractional_line = false;
+};
+
+#endif
