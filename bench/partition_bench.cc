@@ -20,7 +20,6 @@
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
-#include "build/build_driver.h"
 #include "base/report.h"
 #include "build/tarvik.h"
 #include "level/level.h"
@@ -28,6 +27,8 @@
 #include "ring_level.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "test_host.h"
+#include "test_world.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ std::string WadPath() {
 class LevelFixture {
  public:
   explicit LevelFixture(const std::string &level, const std::string &path = WadPath()) {
-    info_.rebuild_normal_nodes = 1;
-    info_.hide_progress = 1;
-    SetRunReferences(&info_, &kSilentHost, &comms_);
+    host_.funcs = kSilentHost;
+    host_.info.rebuild_normal_nodes = 1;
+    host_.info.hide_progress = 1;
     loaded_ = LoadWad(path.c_str()) == 0;
     while (loaded_ && AdvanceLevel())
       if (GetLevelName() == level) {
@@ -72,29 +73,25 @@ class LevelFixture {
   ~LevelFixture() {
     DropLevel();
     ReleaseWads();
-    ClearRunReferences();
   }
   bool ok() const { return loaded_ && found_; }
 
   SegBlock *FreshRoot() {
     DropLevel();
-    ReadLevel();
-    SetupBlockGrid();
-    root_ = MakeSegs();
+    ReadLevel(TestInfo(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    root_ = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     return root_;
   }
 
  private:
   void DropLevel() {
-    if (root_) RecycleBlock(root_);
+    if (root_) RecycleBlock(TestBsp(), root_);
     root_ = nullptr;
     ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
   }
 
-  BuildInfo info_;
-  BuildComms comms_;
+  TestHost host_;
   bool loaded_ = false;
   bool found_ = false;
   SegBlock *root_ = nullptr;
@@ -109,8 +106,7 @@ void ChooseRootPartition(benchmark::State &state, const char *level) {
   SegBlock *root = fixture.FreshRoot();
   state.counters["segs"] = root->real_count + root->mini_count;
   for (auto _ : state) {
-    level_progress = 0;
-    benchmark::DoNotOptimize(ChoosePartition(root, 4));
+    benchmark::DoNotOptimize(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 4));
   }
 }
 
@@ -123,9 +119,9 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
   for (auto _ : state) {
     state.PauseTiming();
     SegBlock *root = fixture.FreshRoot();
-    const Seg *partition = ChoosePartition(root, 4);
-    SegBlock *left = TakeBlock();
-    SegBlock *right = TakeBlock();
+    const Seg *partition = ChoosePartition(TestProgress(), TestBsp().split_factor, root, 4);
+    SegBlock *left = TakeBlock(TestBsp());
+    SegBlock *right = TakeBlock(TestBsp());
     *left = *root;
     left->children[0] = left->children[1] = nullptr;
     left->seg_list = nullptr;
@@ -134,12 +130,12 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
     Intersection *cuts = nullptr;
     state.ResumeTiming();
 
-    SeparateSegs(root, partition, left, right, &cuts);
-    MakeMinisegs(partition, left, right, &cuts);
+    SeparateSegs(TestBsp(), root, partition, left, right, &cuts);
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
 
     state.PauseTiming();
-    RecycleBlock(left);
-    RecycleBlock(right);
+    RecycleBlock(TestBsp(), left);
+    RecycleBlock(TestBsp(), right);
     state.ResumeTiming();
   }
 }
@@ -159,7 +155,7 @@ void BuildRingTree(benchmark::State &state) {
       state.ResumeTiming();
       Node *node = nullptr;
       Subsector *subsector = nullptr;
-      benchmark::DoNotOptimize(BuildNodeTree(root, &node, &subsector, 0));
+      benchmark::DoNotOptimize(BuildNodeTree(TestBsp(), root, &node, &subsector, 0));
     }
   }
   std::remove(path.c_str());

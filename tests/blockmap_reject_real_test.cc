@@ -18,6 +18,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
+#include "test_world.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ struct RawLevel {
 
 RawLevel ReadRawLevel() {
   RawLevel raw;
-  const auto &verts = LookupLevelLump("VERTEXES")->data;
-  const auto &lines = LookupLevelLump("LINEDEFS")->data;
-  const auto &sides = LookupLevelLump("SIDEDEFS")->data;
-  raw.sector_count = static_cast<int>(LookupLevelLump("SECTORS")->data.size() / 26);
+  const auto &verts = CurrentLevel().lumps->Find("VERTEXES")->data;
+  const auto &lines = CurrentLevel().lumps->Find("LINEDEFS")->data;
+  const auto &sides = CurrentLevel().lumps->Find("SIDEDEFS")->data;
+  raw.sector_count = static_cast<int>(CurrentLevel().lumps->Find("SECTORS")->data.size() / 26);
   for (size_t at = 0; at + 30 <= sides.size(); at += 30) raw.side_sector.push_back(U16(sides, at + 28));
   for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
     size_t v1 = static_cast<size_t>(U16(lines, at)) * 4, v2 = static_cast<size_t>(U16(lines, at + 2)) * 4;
@@ -186,20 +187,20 @@ TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
     levels++;
     SCOPED_TRACE(GetLevelName());
     ReleaseLevel();
-    ReadVertices();
-    ReadSectors();
-    ReadSidedefs();
-    ReadLinedefs();
-    int warnings = serious_warnings;
-    SetupBlockGrid();
-    BuildBlockmap();
-    bool truncated = serious_warnings > warnings;
-    BuildSimpleReject();
+    ReadVertices(CurrentLevel());
+    ReadSectors(CurrentLevel());
+    ReadSidedefs(CurrentLevel());
+    ReadLinedefs(CurrentLevel());
+    int warnings = SeriousWarnings();
+    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit);
+    bool truncated = SeriousWarnings() > warnings;
+    BuildSimpleReject(CurrentLevel());
 
     RawLevel raw = ReadRawLevel();
-    ParsedBlockmap bm = ParseBlockmap(LookupLevelLump("BLOCKMAP")->data);
+    ParsedBlockmap bm = ParseBlockmap(CurrentLevel().lumps->Find("BLOCKMAP")->data);
     CheckBlockmap(raw, bm, truncated);
-    CheckReject(raw, LookupLevelLump("REJECT")->data);
+    CheckReject(raw, CurrentLevel().lumps->Find("REJECT")->data);
     if (HasFailure()) break;
   }
   EXPECT_GT(levels, 0);

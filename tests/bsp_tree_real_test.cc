@@ -24,6 +24,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "real_wads.h"
+#include "test_world.h"
 
 namespace {
 
@@ -179,8 +180,6 @@ void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level)
 struct LevelRelease {
   ~LevelRelease() {
     ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
   }
 };
 
@@ -199,15 +198,15 @@ TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
     levels++;
     LevelRelease release;
     std::string level = GetLevelName();
-    ReadLevel();
-    SetupBlockGrid();
-    SegBlock *root_block = MakeSegs();
+    ReadLevel(TestInfo(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
-    RecycleBlock(root_block);
-    EXPECT_EQ(result, BuildSucceeded) << level;
-    if (result == BuildSucceeded) CheckLevel(root, root_subsector, level);
+    TreeResult result = BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0);
+    RecycleBlock(TestBsp(), root_block);
+    EXPECT_EQ(result, TreeResult::Built) << level;
+    if (result == TreeResult::Built) CheckLevel(root, root_subsector, level);
   }
   ReleaseWads();
   EXPECT_GT(levels, 0);

@@ -128,13 +128,13 @@ TEST(Cli, HelpRequestsShowTheHelpText) {
   }
 }
 
-// The first nineteen lines are the classic ones; the big-level options
-// follow them.
-TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheBigLevelOptions) {
+// The first nineteen lines are the classic ones; the big-level and thread
+// options follow them.
+TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 24u);
+  ASSERT_EQ(lines.size(), 27u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
@@ -145,6 +145,8 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheBigLevelOptions) {
   EXPECT_EQ(lines[21].substr(0, 8), "  -xnod ");
   EXPECT_EQ(lines[22].substr(0, 12), "  -compress ");
   EXPECT_EQ(lines[23].substr(0, 6), "  -v5 ");
+  EXPECT_EQ(lines[25], "Threads:");
+  EXPECT_EQ(lines[26].substr(0, 17), "  -threads <nnn> ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 

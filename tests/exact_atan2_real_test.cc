@@ -34,6 +34,7 @@
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "test_world.h"
 
 namespace {
 
@@ -104,8 +105,6 @@ void GatherDeltas(const Node *root, Subsector *root_subsector, DeltaSet *deltas)
 struct LevelRelease {
   ~LevelRelease() {
     ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
   }
 };
 
@@ -123,14 +122,14 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
   while (AdvanceLevel()) {
     LevelRelease release;
     std::string level = GetLevelName();
-    ReadLevel();
-    SetupBlockGrid();
-    SegBlock *root_block = MakeSegs();
+    ReadLevel(TestInfo(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
-    RecycleBlock(root_block);
-    ASSERT_EQ(result, BuildSucceeded) << level;
+    TreeResult result = BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0);
+    RecycleBlock(TestBsp(), root_block);
+    ASSERT_EQ(result, TreeResult::Built) << level;
     DeltaSet deltas;
     GatherDeltas(root, root_subsector, &deltas);
     total += deltas.size();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "node_point_check.h"
+#include "test_world.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void PutNode(LumpData &out, bool wide, int right, int left) {
   Put(out, (wide ? 0x80000000u : 0x8000u) | left, wide ? 4 : 2);
 }
 
-LumpData XnodBody() {
+LumpData XnodBody(BspBuild &bsp) {
   LumpData out;
   Put(out, 4, 4);
   Put(out, 2, 4);
@@ -169,7 +170,7 @@ TEST(NodeOutputReader, DecodesEveryFormatToTheSameRoom) {
   EXPECT_EQ(model.format, NodeFormat::kClassic);
   ExpectTheRoom(model, kSegs, 6);
 
-  LumpData xnod = Magic("XNOD"), znod = Magic("ZNOD"), body = XnodBody();
+  LumpData xnod = Magic("XNOD"), znod = Magic("ZNOD"), body = XnodBody(TestBsp());
   xnod.insert(xnod.end(), body.begin(), body.end());
   LumpData packed = Compressed(body);
   znod.insert(znod.end(), packed.begin(), packed.end());
@@ -192,7 +193,7 @@ TEST(NodeOutputReader, DecodesEveryFormatToTheSameRoom) {
 }
 
 TEST(NodeOutputReader, RefusesLumpsItCannotDecode) {
-  LumpData xnod = Magic("XNOD"), body = XnodBody();
+  LumpData xnod = Magic("XNOD"), body = XnodBody(TestBsp());
   xnod.insert(xnod.end(), body.begin(), body.end());
   LumpData truncated(xnod.begin(), xnod.end() - 1), padded = xnod;
   padded.push_back(0);

@@ -20,6 +20,7 @@
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "test_world.h"
 
 struct PartitionCheckFigures {
   int levels = 0;
@@ -86,17 +87,15 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
   ReferenceObserver observer(every, host.info.split_factor, &figures);
   while (AdvanceLevel()) {
     figures.levels++;
-    ReadLevel();
-    SetupBlockGrid();
-    SegBlock *root_block = MakeSegs();
+    ReadLevel(TestInfo(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    EXPECT_EQ(BuildNodeTree(root_block, &root, &root_subsector, 0, &observer), BuildSucceeded)
+    EXPECT_EQ(BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0, &observer), TreeResult::Built)
         << GetLevelName();
-    RecycleBlock(root_block);
+    RecycleBlock(TestBsp(), root_block);
     ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
   }
   ReleaseWads();
   return figures;

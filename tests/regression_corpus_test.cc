@@ -20,6 +20,7 @@
 #include "level/level.h"
 #include "test_host.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -95,7 +96,6 @@ TEST(RegressionCorpusTest, EveryInputEndsAsExpected) {
               BuildSucceeded);
     ASSERT_EQ(ValidateSettings(host.info, host.comms), BuildSucceeded);
     const int result = RunBuild(host.info, host.funcs, host.comms);
-    EXPECT_FALSE(RunInProgress());
     EXPECT_TRUE(LevelIsEmpty());
     // The console program ends with 5 after any failed build.
     EXPECT_EQ(result == BuildSucceeded ? 0 : 5, expected.exit_code) << host.comms.error_text;

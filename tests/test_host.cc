@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/report.h"
+#include "test_world.h"
 
 std::vector<std::string> TestHost::messages;
 std::string TestHost::fatal;
@@ -57,14 +58,12 @@ TestHost::TestHost()
   fatal.clear();
   ticks = 0;
   display.clear();
-  serious_warnings = 0;
-  minor_warnings = 0;
   Install();
 }
 
-TestHost::~TestHost() { ClearRunReferences(); }
+TestHost::~TestHost() { SetTestHost(nullptr); }
 
-void TestHost::Install() { SetRunReferences(&info, &funcs, &comms); }
+void TestHost::Install() { SetTestHost(this); }
 
 std::string TestHost::AllMessages() {
   std::string all;

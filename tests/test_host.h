@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "build/tarvik.h"
+#include "test_world.h"
 
 struct TestHost {
   TestHost();
@@ -36,5 +38,17 @@ struct TestHost {
   // Number of messages that contain text.
   static int CountMessages(const std::string &text);
 };
+
+// Runs statement, which must end in a fatal error, and records the error's
+// text as the host would show it in TestHost::fatal.
+#define EXPECT_FATAL(statement)                                        \
+  do {                                                                 \
+    try {                                                              \
+      statement;                                                       \
+      ADD_FAILURE() << "no fatal error from " #statement;              \
+    } catch (const FatalError &fatal_error) {                          \
+      TestHost::fatal = FormatText(fatal_error.frame(), fatal_error.what()); \
+    }                                                                  \
+  } while (0)
 
 #endif

@@ -26,6 +26,7 @@
 
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "test_world.h"
 
 using Bytes = std::vector<uint8_t>;
 

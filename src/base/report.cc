@@ -3,14 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-int serious_warnings = 0;
-int minor_warnings = 0;
-
 namespace {
-
-const BuildInfo *run_info = nullptr;
-const BuildFuncs *run_funcs = nullptr;
-BuildComms *run_comms = nullptr;
 
 std::string FormatList(const char *format, va_list args) {
   va_list copy;
@@ -24,15 +17,6 @@ std::string FormatList(const char *format, va_list args) {
   std::vsnprintf(text.data(), text.size(), format, args);
   text.resize(static_cast<size_t>(needed));
   return text;
-}
-
-[[noreturn]] void Fail(const char *frame, const std::string &text) {
-  if (run_funcs && run_funcs->report_fatal) run_funcs->report_fatal(frame, text.c_str());
-  throw FatalError(text);
-}
-
-void Report(const char *frame, const std::string &text) {
-  if (run_funcs && run_funcs->report_message) run_funcs->report_message(frame, text.c_str());
 }
 
 }  // namespace
@@ -50,7 +34,7 @@ void FailFatal(const char *format, ...) {
   va_start(args, format);
   std::string text = FormatList(format, args);
   va_end(args);
-  Fail("\nError: *** %s ***\n\n", text);
+  throw FatalError(FATAL_FRAME, text);
 }
 
 void FailInternal(const char *format, ...) {
@@ -58,61 +42,35 @@ void FailInternal(const char *format, ...) {
   va_start(args, format);
   std::string text = FormatList(format, args);
   va_end(args);
-  Fail("\nINTERNAL ERROR: *** %s ***\n\n", text);
+  throw FatalError(INTERNAL_FRAME, text);
 }
 
-void ShowMessage(const char *format, ...) {
+void Report::Message(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  Report("%s", FormatList(format, args));
+  Emit("%s", FormatList(format, args));
   va_end(args);
 }
 
-void ShowWarning(const char *format, ...) {
-  serious_warnings++;
+void Report::Warning(const char *format, ...) {
+  serious_++;
   va_list args;
   va_start(args, format);
-  Report("Warning: %s", FormatList(format, args));
+  Emit("Warning: %s", FormatList(format, args));
   va_end(args);
 }
 
-// Counted always, formatted and shown only with -warn.
-void ShowMinorWarning(const char *format, ...) {
-  minor_warnings++;
-  if (!run_info || !run_info->show_minor_warnings) return;
+void Report::MinorWarning(const char *format, ...) {
+  minor_++;
+  if (!shows_minor_warnings()) return;
   va_list args;
   va_start(args, format);
-  Report("Warning: %s", FormatList(format, args));
+  Emit("Warning: %s", FormatList(format, args));
   va_end(args);
 }
 
-void SetRunReferences(const BuildInfo *info, const BuildFuncs *funcs, BuildComms *comms) {
-  run_info = info;
-  run_funcs = funcs;
-  run_comms = comms;
+void HeldReport::ReleaseTo(Report &to) {
+  for (const auto &[frame, text] : held_) to.Pass(frame, text);
+  to.AddCounts(*this);
+  held_.clear();
 }
-
-void ClearRunReferences() { SetRunReferences(nullptr, nullptr, nullptr); }
-
-bool RunInProgress() { return run_info && run_funcs && run_comms; }
-
-const BuildInfo &Settings() {
-  static const BuildInfo defaults{};
-  return run_info ? *run_info : defaults;
-}
-
-const BuildFuncs &Host() {
-  static const BuildFuncs none{};
-  return run_funcs ? *run_funcs : none;
-}
-
-BuildComms &Comms() {
-  static BuildComms none{};
-  return run_comms ? *run_comms : none;
-}
-
-void Tick() {
-  if (run_funcs && run_funcs->tick) run_funcs->tick();
-}
-
-bool CancelRequested() { return run_comms && run_comms->cancel_requested != 0; }

@@ -5,16 +5,17 @@
 
 #include "blockmap/blockmap.h"
 #include "base/report.h"
+#include "base/text.h"
 #include "level/level.h"
 
-BlockGrid &CurrentGrid() {
-  static BlockGrid grid;
-  return grid;
+BBox BlockGridArea(const BlockGrid &grid) {
+  return BBox{grid.origin_x, grid.origin_y, grid.origin_x + 128 * NextPowerOfTwo(grid.columns),
+              grid.origin_y + 128 * NextPowerOfTwo(grid.rows)};
 }
 
-BBox FindLineBounds() {
+BBox FindLineBounds(Level &level) {
   BBox box{32767, 32767, -32768, -32768};
-  for (const Linedef *line : CurrentLevel().linedefs) {
+  for (const Linedef *line : level.linedefs) {
     if (line->is_zero_length) continue;
     const Vertex *a = line->start_vertex;
     const Vertex *b = line->end_vertex;
@@ -30,21 +31,20 @@ BBox FindLineBounds() {
   return box;
 }
 
-static bool HasUsableLinedef() {
-  for (const Linedef *line : CurrentLevel().linedefs)
+static bool HasUsableLinedef(Level &level) {
+  for (const Linedef *line : level.linedefs)
     if (!line->is_zero_length) return true;
   return false;
 }
 
-void SetupBlockGrid() {
+void SetupBlockGrid(BlockGrid &grid, Level &level) {
   // Without a line of non-zero length the bounds stay at their start values
   // and would give a grid of no meaning (only possible when pruning is off).
-  if (!HasUsableLinedef()) FailFatal("Level has no usable linedefs (all are zero-length)");
+  if (!HasUsableLinedef(level)) FailFatal("Level has no usable linedefs (all are zero-length)");
 
-  BBox box = FindLineBounds();
-  ShowMessage("Map goes from (%d,%d) to (%d,%d)\n", box.min_x, box.min_y, box.max_x, box.max_y);
+  BBox box = FindLineBounds(level);
+  level.report.Message("Map goes from (%d,%d) to (%d,%d)\n", box.min_x, box.min_y, box.max_x, box.max_y);
 
-  BlockGrid &grid = CurrentGrid();
   // Clearing the low bits rounds down to a multiple of 8, negatives included.
   grid.origin_x = box.min_x & ~7;
   grid.origin_y = box.min_y & ~7;
@@ -53,8 +53,7 @@ void SetupBlockGrid() {
   grid.total_blocks = grid.columns * grid.rows;
 }
 
-void TruncateBlockGrid(int limit) {
-  BlockGrid &grid = CurrentGrid();
+void TruncateBlockGrid(BlockGrid &grid, Level &level, int limit) {
   if (grid.total_blocks <= limit) return;
 
   int old_columns = grid.columns;
@@ -64,7 +63,7 @@ void TruncateBlockGrid(int limit) {
     grid.rows -= grid.rows / 8;
   }
   grid.total_blocks = grid.columns * grid.rows;
-  ShowWarning("Blockmap too large!  Truncated to %dx%d blocks\n", grid.columns, grid.rows);
+  level.report.Warning("Blockmap too large!  Truncated to %dx%d blocks\n", grid.columns, grid.rows);
 
   // The smaller grid stays centred on the old one.
   grid.origin_x += (old_columns - grid.columns) * 64;

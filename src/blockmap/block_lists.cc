@@ -22,8 +22,7 @@ int MoveAlong(int from, int to_delta, int bound_delta, int divisor) {
 
 // True when the segment from (x1, y1) to (x2, y2), whole coordinates,
 // touches the block at `column`, `row` of the current grid.
-bool LineTouchesBlock(int x1, int y1, int x2, int y2, int column, int row) {
-  const BlockGrid &grid = CurrentGrid();
+bool LineTouchesBlock(BlockGrid &grid, int x1, int y1, int x2, int y2, int column, int row) {
   const int xmin = grid.origin_x + 128 * column;
   const int xmax = xmin + 127;
   const int ymin = grid.origin_y + 128 * row;
@@ -64,8 +63,7 @@ bool LineTouchesBlock(int x1, int y1, int x2, int y2, int column, int row) {
 
 }  // namespace
 
-void AddLineToBlocks(const Linedef &line) {
-  const BlockGrid &grid = CurrentGrid();
+void AddLineToBlocks(BlockGrid &grid, const Linedef &line) {
   const int x1 = static_cast<int>(line.start_vertex->x);
   const int y1 = static_cast<int>(line.start_vertex->y);
   const int x2 = static_cast<int>(line.end_vertex->x);
@@ -86,18 +84,17 @@ void AddLineToBlocks(const Linedef &line) {
 
   const int number = line.index;
   if (by1 == by2) {
-    for (int bx = bx1; bx <= bx2; bx++) BlockAdd(by1 * grid.columns + bx, number);
+    for (int bx = bx1; bx <= bx2; bx++) BlockAdd(grid, by1 * grid.columns + bx, number);
   } else if (bx1 == bx2) {
-    for (int by = by1; by <= by2; by++) BlockAdd(by * grid.columns + bx1, number);
+    for (int by = by1; by <= by2; by++) BlockAdd(grid, by * grid.columns + bx1, number);
   } else {
     for (int by = by1; by <= by2; by++)
       for (int bx = bx1; bx <= bx2; bx++)
-        if (LineTouchesBlock(x1, y1, x2, y2, bx, by)) BlockAdd(by * grid.columns + bx, number);
+        if (LineTouchesBlock(grid, x1, y1, x2, y2, bx, by)) BlockAdd(grid, by * grid.columns + bx, number);
   }
 }
 
-void BlockAdd(int block, int line_number) {
-  BlockGrid &grid = CurrentGrid();
+void BlockAdd(BlockGrid &grid, int block, int line_number) {
   if (block < 0 || block >= grid.total_blocks)
     FailInternal("BlockAdd: bad block number %d", block);
 
@@ -135,8 +132,7 @@ int CompareLines(const BlockList &a, const BlockList &b) {
 
 }  // namespace
 
-int CompareBlockLists(int a, int b) {
-  const BlockGrid &grid = CurrentGrid();
+int CompareBlockLists(BlockGrid &grid, int a, int b) {
   const BlockList *list_a = grid.block_lists[static_cast<size_t>(a)].get();
   const BlockList *list_b = grid.block_lists[static_cast<size_t>(b)].get();
 
@@ -148,15 +144,14 @@ int CompareBlockLists(int a, int b) {
   return CompareLines(*list_a, *list_b);
 }
 
-void MergeDuplicateBlocks() {
-  BlockGrid &grid = CurrentGrid();
+void MergeDuplicateBlocks(BlockGrid &grid, Level &level) {
   const int total = grid.total_blocks;
   grid.list_offsets.assign(static_cast<size_t>(total), kOffsetNotSet);
   grid.block_order.resize(static_cast<size_t>(total));
-  Tick();
+  level.progress.Tick();
 
   for (int i = 0; i < total; i++) grid.block_order[static_cast<size_t>(i)] = i;
-  MergeSort(grid.block_order, CompareBlockLists);
+  MergeSort(grid.block_order, [&](int a, int b) { return CompareBlockLists(grid, a, b); });
 
   // Sizes in words: `position` runs over the lump as it is written;
   // `unshared` is the size with one list per block, empty ones included.
@@ -164,7 +159,7 @@ void MergeDuplicateBlocks() {
   int64_t position = total + 6;
   int64_t unshared = total + 4;
   int64_t shared = total + 6;
-  Tick();
+  level.progress.Tick();
 
   for (int i = 0; i < total; i++) {
     const int block = grid.block_order[static_cast<size_t>(i)];
@@ -178,7 +173,7 @@ void MergeDuplicateBlocks() {
     }
     const int64_t size = list->line_count + 2;
     // A run of identical lists is written once, at its last member.
-    if (i + 1 < total && CompareBlockLists(block, grid.block_order[static_cast<size_t>(i) + 1]) == 0) {
+    if (i + 1 < total && CompareBlockLists(grid, block, grid.block_order[static_cast<size_t>(i) + 1]) == 0) {
       offset = static_cast<int32_t>(position);
       grid.block_order[static_cast<size_t>(i)] = kListNotWritten;
       list.reset();
@@ -191,7 +186,7 @@ void MergeDuplicateBlocks() {
     }
   }
 
-  if (position > 65535) ShowWarning("Blockmap has OVERFLOWED!  May cause problems or even crash\n");
+  if (position > 65535) level.report.Warning("Blockmap has OVERFLOWED!  May cause problems or even crash\n");
 
   grid.compression_percent = static_cast<int>(std::max<int64_t>(0, (unshared - shared) * 100 / unshared));
 }

@@ -11,27 +11,28 @@ namespace {
 // The lists, offsets and order live only while the lump is built, also
 // when a fatal error cuts the build short.
 struct BlockListsScope {
-  BlockListsScope() { CurrentGrid().block_lists.resize(static_cast<size_t>(CurrentGrid().total_blocks)); }
+  explicit BlockListsScope(BlockGrid &grid) : grid(grid) {
+    grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
+  }
   ~BlockListsScope() {
-    BlockGrid &grid = CurrentGrid();
     grid.block_lists = decltype(grid.block_lists)();
     grid.list_offsets = decltype(grid.list_offsets)();
     grid.block_order = decltype(grid.block_order)();
   }
+  BlockGrid &grid;
 };
 
 }  // namespace
 
-void BuildBlockmap() {
-  BlockGrid &grid = CurrentGrid();
-  TruncateBlockGrid(Settings().blockmap_limit);
+void BuildBlockmap(BlockGrid &grid, Level &level, int block_limit) {
+  TruncateBlockGrid(grid, level, block_limit);
 
-  BlockListsScope scope;
-  Tick();
-  for (const Linedef *line : CurrentLevel().linedefs)
-    if (!line->is_zero_length) AddLineToBlocks(*line);
+  BlockListsScope scope(grid);
+  level.progress.Tick();
+  for (const Linedef *line : level.linedefs)
+    if (!line->is_zero_length) AddLineToBlocks(grid, *line);
 
-  MergeDuplicateBlocks();
-  WriteBlockmap();
-  ShowMessage("Completed blockmap building (compression: %d%%)\n", grid.compression_percent);
+  MergeDuplicateBlocks(grid, level);
+  WriteBlockmap(grid, level);
+  level.report.Message("Completed blockmap building (compression: %d%%)\n", grid.compression_percent);
 }

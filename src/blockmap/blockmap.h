@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blockmap/block_list.h"
+#include "level/level.h"
 #include "level/records.h"
 
 // Marks a block whose list offset has not been given yet. An offset is kept
@@ -30,10 +31,14 @@ struct BlockGrid {
   std::vector<int32_t> block_order;   // block numbers in sorted order
 };
 
-BlockGrid &CurrentGrid();
 
-BBox FindLineBounds();
-void SetupBlockGrid();
-void BuildBlockmap();
+BBox FindLineBounds(Level &level);
+void SetupBlockGrid(BlockGrid &grid, Level &level);
+// The origin and size of the grid, its sides grown to powers of two blocks:
+// the area the node builder files its segs in.
+BBox BlockGridArea(const BlockGrid &grid);
+// Builds the BLOCKMAP lump; a grid of more than block_limit blocks is
+// truncated first.
+void BuildBlockmap(BlockGrid &grid, Level &level, int block_limit);
 
 #endif

@@ -14,6 +14,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -25,13 +26,13 @@ struct Line {
 void MakeLines(const std::vector<Line> &lines) {
   ReleaseLevel();
   for (const Line &l : lines) {
-    Vertex *a = AllocVertex();
+    Vertex *a = CurrentLevel().AllocVertex();
     a->x = l.x1;
     a->y = l.y1;
-    Vertex *b = AllocVertex();
+    Vertex *b = CurrentLevel().AllocVertex();
     b->x = l.x2;
     b->y = l.y2;
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->start_vertex = a;
     line->end_vertex = b;
     line->index = CurrentLevel().linedefs.count() - 1;
@@ -65,9 +66,9 @@ std::vector<uint16_t> ListAndMerge() {
   grid.block_lists.clear();
   grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
   for (const Linedef *line : CurrentLevel().linedefs)
-    if (!line->is_zero_length) AddLineToBlocks(*line);
-  MergeDuplicateBlocks();
-  return BlockmapWords();
+    if (!line->is_zero_length) AddLineToBlocks(CurrentGrid(), *line);
+  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  return BlockmapWords(CurrentGrid());
 }
 
 class Blockmap : public ::testing::Test {
@@ -82,7 +83,7 @@ class Blockmap : public ::testing::Test {
 
 TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
   MakeLines({{-13, 5, 300, 260}, {300, 260, 100, 100}});
-  SetupBlockGrid();
+  SetupBlockGrid(CurrentGrid(), CurrentLevel());
   EXPECT_EQ(TestHost::AllMessages(), "Map goes from (-13,5) to (300,260)\n");
   const BlockGrid &grid = CurrentGrid();
   EXPECT_EQ(grid.origin_x, -16);
@@ -94,7 +95,7 @@ TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
 
 TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
   MakeLines({{10.5, -3.5, 50, 40}, {-500, -500, -500, -500}});
-  BBox box = FindLineBounds();
+  BBox box = FindLineBounds(CurrentLevel());
   EXPECT_EQ(box.min_x, 10);
   EXPECT_EQ(box.min_y, -4);
   EXPECT_EQ(box.max_x, 50);
@@ -103,13 +104,13 @@ TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
 
 TEST_F(Blockmap, LevelWithOnlyZeroLengthLinesStopsTheRun) {
   MakeLines({{5, 5, 5, 5}, {7, 7, 7.001, 7}});
-  EXPECT_THROW(SetupBlockGrid(), FatalError);
+  EXPECT_FATAL(SetupBlockGrid(CurrentGrid(), CurrentLevel()));
   EXPECT_NE(TestHost::fatal.find("no usable linedefs"), std::string::npos);
 }
 
 TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   SetGrid(0, 0, 210, 210);
-  TruncateBlockGrid(44000);
+  TruncateBlockGrid(CurrentGrid(), CurrentLevel(), 44000);
   const BlockGrid &grid = CurrentGrid();
   EXPECT_EQ(grid.columns, 184);
   EXPECT_EQ(grid.rows, 184);
@@ -117,12 +118,12 @@ TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   EXPECT_EQ(grid.origin_x, 1664);
   EXPECT_EQ(grid.origin_y, 1664);
   EXPECT_EQ(TestHost::AllMessages(), "Warning: Blockmap too large!  Truncated to 184x184 blocks\n");
-  EXPECT_EQ(serious_warnings, 1);
+  EXPECT_EQ(SeriousWarnings(), 1);
 
   SetGrid(0, 0, 200, 220);  // exactly at the limit: unchanged
-  TruncateBlockGrid(44000);
+  TruncateBlockGrid(CurrentGrid(), CurrentLevel(), 44000);
   EXPECT_EQ(CurrentGrid().total_blocks, 44000);
-  EXPECT_EQ(serious_warnings, 1);
+  EXPECT_EQ(SeriousWarnings(), 1);
 }
 
 struct TouchCase {
@@ -152,7 +153,7 @@ TEST_F(Blockmap, LinesAreListedInTheBlocksTheyTouch) {
     SCOPED_TRACE(c.what);
     MakeLines({c.line});
     SetGrid(c.origin_x, c.origin_y, c.columns, c.rows);
-    AddLineToBlocks(*LinedefAt(0));
+    AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(0));
     EXPECT_EQ(FilledBlocks(), c.blocks);
     for (int b : FilledBlocks()) EXPECT_EQ(CurrentGrid().block_lists[static_cast<size_t>(b)]->line_count, 1);
   }
@@ -160,15 +161,15 @@ TEST_F(Blockmap, LinesAreListedInTheBlocksTheyTouch) {
 
 TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}});
-  SetupBlockGrid();
+  SetupBlockGrid(CurrentGrid(), CurrentLevel());
   BlockGrid &grid = CurrentGrid();
   grid.block_lists.resize(2);
-  AddLineToBlocks(*LinedefAt(0));
-  AddLineToBlocks(*LinedefAt(1));
+  AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(0));
+  AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(1));
   EXPECT_EQ(grid.block_lists[0]->hash, 0x3413);
   EXPECT_EQ(grid.block_lists[1]->hash, 0x2340);
-  MergeDuplicateBlocks();
-  EXPECT_EQ(BlockmapWords(), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
+  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  EXPECT_EQ(BlockmapWords(CurrentGrid()), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
                                                     0xFFFF, 0x0000, 0, 1, 0xFFFF}));
   EXPECT_EQ(grid.compression_percent, 0);
 }
@@ -176,9 +177,9 @@ TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
 TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}, {150, 50, 150.002, 50}});
-  SetupBlockGrid();
-  BuildBlockmap();
-  const Lump *lump = LookupLevelLump("BLOCKMAP");
+  SetupBlockGrid(CurrentGrid(), CurrentLevel());
+  BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit);
+  const Lump *lump = CurrentLevel().lumps->Find("BLOCKMAP");
   ASSERT_NE(lump, nullptr);
   EXPECT_EQ(lump->data, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                               1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF}));
@@ -191,7 +192,7 @@ TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
 TEST_F(Blockmap, IdenticalListsAreWrittenOnceAndEmptyBlocksShareOneList) {
   // Blocks 0 and 1 both hold line 0, block 5 holds line 1, the rest are empty.
   MakeLines({{0, 0, 200, 0}, {300, 130, 300, 250}});
-  SetupBlockGrid();
+  SetupBlockGrid(CurrentGrid(), CurrentLevel());
   ASSERT_EQ(CurrentGrid().total_blocks, 6);
   EXPECT_EQ(ListAndMerge(), (std::vector<uint16_t>{0, 0, 3, 2, 15, 15, 10, 10, 10, 12, 0x0000, 0xFFFF,
                                                    0x0000, 1, 0xFFFF, 0x0000, 0, 0xFFFF}));
@@ -218,18 +219,18 @@ TEST_F(Blockmap, ListsOrderByCountThenUnsignedHashThenLumpBytes) {
   for (const OrderCase &c : cases) {
     SCOPED_TRACE(c.what);
     SetGrid(0, 0, 2, 1);
-    for (int n : c.a) BlockAdd(0, n);
-    for (int n : c.b) BlockAdd(1, n);
-    int result = CompareBlockLists(0, 1);
+    for (int n : c.a) BlockAdd(CurrentGrid(), 0, n);
+    for (int n : c.b) BlockAdd(CurrentGrid(), 1, n);
+    int result = CompareBlockLists(CurrentGrid(), 0, 1);
     EXPECT_EQ((result > 0) - (result < 0), c.sign);
-    int reverse = CompareBlockLists(1, 0);
+    int reverse = CompareBlockLists(CurrentGrid(), 1, 0);
     EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
   }
 }
 
 TEST_F(Blockmap, ListsGrowPastTheirFirstAllocation) {
   SetGrid(0, 0, 1, 1);
-  for (int n = 0; n < 100; n++) BlockAdd(0, n);
+  for (int n = 0; n < 100; n++) BlockAdd(CurrentGrid(), 0, n);
   const BlockList &list = *CurrentGrid().block_lists[0];
   EXPECT_EQ(list.line_count, 100);
   EXPECT_EQ(list.capacity, 128);
@@ -238,9 +239,9 @@ TEST_F(Blockmap, ListsGrowPastTheirFirstAllocation) {
 
 TEST_F(Blockmap, BadBlockNumberIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  EXPECT_THROW(BlockAdd(2, 0), FatalError);
+  EXPECT_FATAL(BlockAdd(CurrentGrid(), 2, 0));
   EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** BlockAdd: bad block number 2 ***\n\n");
-  EXPECT_THROW(BlockAdd(-1, 0), FatalError);
+  EXPECT_FATAL(BlockAdd(CurrentGrid(), -1, 0));
 }
 
 TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
@@ -248,20 +249,20 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
   // which is 65536 and wraps to 0 in the lump.
   SetGrid(0, 0, 2, 1);
   const int n = 65526;
-  for (int i = 0; i < n; i++) BlockAdd(0, i);
-  for (int i = 0; i < n; i++) BlockAdd(1, i + 1);
-  MergeDuplicateBlocks();
+  for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 0, i);
+  for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 1, i + 1);
+  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
   EXPECT_EQ(TestHost::CountMessages("Warning: Blockmap has OVERFLOWED!  May cause problems or even crash\n"), 1);
-  std::vector<uint16_t> words = BlockmapWords();
+  std::vector<uint16_t> words = BlockmapWords(CurrentGrid());
   EXPECT_EQ(words.size(), 8u + 2 * (n + 2));
   EXPECT_EQ(std::set<int>({words[4], words[5]}), std::set<int>({8, 0}));
 }
 
 TEST_F(Blockmap, OffsetNeverGivenIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  MergeDuplicateBlocks();
+  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
   CurrentGrid().list_offsets[1] = kOffsetNotSet;
-  EXPECT_THROW(BlockmapWords(), FatalError);
+  EXPECT_FATAL(BlockmapWords(CurrentGrid()));
   EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** WriteBlockmap: offset 1 not set. ***\n\n");
 }
 

@@ -4,8 +4,7 @@
 #include "base/report.h"
 #include "wad/level_lumps.h"
 
-std::vector<uint16_t> BlockmapWords() {
-  const BlockGrid &grid = CurrentGrid();
+std::vector<uint16_t> BlockmapWords(BlockGrid &grid) {
   std::vector<uint16_t> words;
   words.reserve(static_cast<size_t>(grid.total_blocks) + 6);
 
@@ -36,14 +35,14 @@ std::vector<uint16_t> BlockmapWords() {
   return words;
 }
 
-void WriteBlockmap() {
-  std::vector<uint16_t> words = BlockmapWords();
+void WriteBlockmap(BlockGrid &grid, Level &level) {
+  std::vector<uint16_t> words = BlockmapWords(grid);
   std::vector<uint8_t> bytes;
   bytes.reserve(words.size() * 2);
   for (uint16_t word : words) {
     bytes.push_back(static_cast<uint8_t>(word & 0xFF));
     bytes.push_back(static_cast<uint8_t>(word >> 8));
   }
-  Lump *lump = NewLevelLump("BLOCKMAP");
+  Lump *lump = level.lumps->NewLevelLump("BLOCKMAP");
   AddToLump(lump, bytes.data(), bytes.size());
 }

@@ -13,6 +13,7 @@
 #include "bsp/seg_geometry.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "test_world.h"
 
 namespace bsp_test {
 
@@ -21,7 +22,7 @@ struct Point {
 };
 
 inline Vertex *AddVertex(double x, double y) {
-  Vertex *v = AllocVertex();
+  Vertex *v = CurrentLevel().AllocVertex();
   v->x = x;
   v->y = y;
   v->index = CurrentLevel().vertices.count() - 1;
@@ -29,13 +30,13 @@ inline Vertex *AddVertex(double x, double y) {
 }
 
 inline Sector *AddSector() {
-  Sector *s = AllocSector();
+  Sector *s = CurrentLevel().AllocSector();
   s->index = CurrentLevel().sectors.count() - 1;
   return s;
 }
 
 inline Sidedef *AddSidedef(Sector *sector) {
-  Sidedef *side = AllocSidedef();
+  Sidedef *side = CurrentLevel().AllocSidedef();
   side->sector = sector;
   side->index = CurrentLevel().sidedefs.count() - 1;
   if (sector) sector->ref_count++;
@@ -47,7 +48,7 @@ inline Sidedef *AddSidedef(Sector *sector) {
 // two-sided).
 inline Linedef *AddLine(Vertex *a, Vertex *b, Sector *right, Sector *left = nullptr,
                         bool has_right = true, bool has_left = false) {
-  Linedef *line = AllocLinedef();
+  Linedef *line = CurrentLevel().AllocLinedef();
   line->start_vertex = a;
   line->end_vertex = b;
   if (has_right) line->right_side = AddSidedef(right);
@@ -76,7 +77,7 @@ inline std::vector<Linedef *> AddLoop(const std::vector<Point> &corners, Sector 
 // A loose seg from a to b with its cached values current; a miniseg when
 // line is none (its origin is then origin, if given).
 inline Seg *AddSeg(Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
-  Seg *seg = AllocSeg();
+  Seg *seg = CurrentLevel().AllocSeg();
   seg->start_vertex = AddVertex(a.x, a.y);
   seg->end_vertex = AddVertex(b.x, b.y);
   seg->linedef = line;
@@ -96,7 +97,7 @@ inline void SetGrid(int origin_x, int origin_y, int columns, int rows) {
 
 // A top block with the given box, for filing loose segs.
 inline SegBlock *AddTopBlock(int x1, int y1, int x2, int y2) {
-  SegBlock *block = TakeBlock();
+  SegBlock *block = TakeBlock(TestBsp());
   block->x1 = x1;
   block->y1 = y1;
   block->x2 = x2;
@@ -122,7 +123,6 @@ struct BspFixture {
   BspFixture() { ReleaseLevel(); }
   ~BspFixture() {
     ReleaseLevel();
-    ReleaseBlockPool();
     CurrentGrid() = BlockGrid{};
   }
   BspFixture(const BspFixture &) = delete;

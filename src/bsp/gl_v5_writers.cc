@@ -22,13 +22,12 @@ uint32_t Partner(const Seg *seg) {
 
 }  // namespace
 
-void PutV5GLSegs() {
-  Lump *lump = NewGLLump("GL_SEGS");
-  Tick();
-  SortSegsByIndex();
-  const Level &level = CurrentLevel();
+void PutV5GLSegs(BspBuild &bsp) {
+  Lump *lump = bsp.level.lumps->NewGLLump("GL_SEGS");
+  bsp.level.progress.Tick();
+  SortSegsByIndex(bsp.level);
   int count = 0;
-  for (const Seg *seg : level.segs) {
+  for (const Seg *seg : bsp.level.segs) {
     if (seg->collapsed) continue;
     Record<16> record;
     record.Put32(VertexNumber(seg->start_vertex)).Put32(VertexNumber(seg->end_vertex));
@@ -37,30 +36,29 @@ void PutV5GLSegs() {
     record.AppendTo(lump);
     count++;
   }
-  WarnVanillaOverflow("GL segs", count);
-  if (count != level.next_seg_index)
-    FailInternal("PutV5GLSegs miscounted (%d != %d)", count, level.next_seg_index);
+  WarnVanillaOverflow(bsp, "GL segs", count);
+  if (count != bsp.level.next_seg_index)
+    FailInternal("PutV5GLSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
 }
 
-void PutV5GLSubsectors() {
-  Tick();
-  Lump *lump = NewGLLump("GL_SSECT");
-  for (const Subsector *subsector : CurrentLevel().subsectors) {
+void PutV5GLSubsectors(BspBuild &bsp) {
+  bsp.level.progress.Tick();
+  Lump *lump = bsp.level.lumps->NewGLLump("GL_SSECT");
+  for (const Subsector *subsector : bsp.level.subsectors) {
     Record<8> record;
     record.Put32(static_cast<uint32_t>(subsector->seg_total));
     record.Put32(static_cast<uint32_t>(FirstSegNumber(subsector)));
     record.AppendTo(lump);
   }
-  WarnVanillaOverflow("GL subsectors", CurrentLevel().subsectors.count());
+  WarnVanillaOverflow(bsp, "GL subsectors", bsp.level.subsectors.count());
 }
 
-void PutV5GLNodes(const std::vector<Node *> &order) {
-  Tick();
-  Lump *lump = NewGLLump("GL_NODES");
+void PutV5GLNodes(BspBuild &bsp, const std::vector<Node *> &order) {
+  bsp.level.progress.Tick();
+  Lump *lump = bsp.level.lumps->NewGLLump("GL_NODES");
   for (const Node *node : order) WideNodeRecord(node).AppendTo(lump);
-  const Level &level = CurrentLevel();
-  WarnVanillaOverflow("GL nodes", static_cast<int>(order.size()));
-  if (static_cast<int>(order.size()) != level.nodes.count())
+  WarnVanillaOverflow(bsp, "GL nodes", static_cast<int>(order.size()));
+  if (static_cast<int>(order.size()) != bsp.level.nodes.count())
     FailInternal("PutNodes miscounted (%d != %d)", static_cast<int>(order.size()),
-                 level.nodes.count());
+                 bsp.level.nodes.count());
 }

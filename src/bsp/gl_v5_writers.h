@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_GL_V5_WRITERS_H
 #define TARVIK_BSP_GL_V5_WRITERS_H
 
+#include "bsp/bsp_build.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,8 +14,8 @@
 constexpr uint32_t V5GLVertexBit = 0x80000000u;
 
 // GL_VERT, GL_SEGS, GL_SSECT and GL_NODES in version 5.
-void PutV5GLSegs();
-void PutV5GLSubsectors();
-void PutV5GLNodes(const std::vector<Node *> &order);
+void PutV5GLSegs(BspBuild &bsp);
+void PutV5GLSubsectors(BspBuild &bsp);
+void PutV5GLNodes(BspBuild &bsp, const std::vector<Node *> &order);
 
 #endif

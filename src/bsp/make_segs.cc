@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "blockmap/blockmap.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
 #include "base/report.h"
@@ -16,28 +15,27 @@ constexpr double VERY_LONG = 30000;
 // Lines shorter than this along both axes cannot reach VERY_LONG.
 constexpr double WORTH_MEASURING = 10000;
 
-SegBlock *RootBlock() {
-  const BlockGrid &grid = CurrentGrid();
-  SegBlock *root = TakeBlock();
-  root->x1 = grid.origin_x;
-  root->y1 = grid.origin_y;
-  root->x2 = grid.origin_x + 128 * NextPowerOfTwo(grid.columns);
-  root->y2 = grid.origin_y + 128 * NextPowerOfTwo(grid.rows);
+SegBlock *RootBlock(BspBuild &bsp, const BBox &area) {
+  SegBlock *root = TakeBlock(bsp);
+  root->x1 = area.min_x;
+  root->y1 = area.min_y;
+  root->x2 = area.max_x;
+  root->y2 = area.max_y;
   return root;
 }
 
-void CheckLength(const Linedef *line) {
+void CheckLength(BspBuild &bsp, const Linedef *line) {
   double dx = line->start_vertex->x - line->end_vertex->x;
   double dy = line->start_vertex->y - line->end_vertex->y;
   if (std::fabs(dx) < WORTH_MEASURING && std::fabs(dy) < WORTH_MEASURING) return;
   if (std::sqrt(dx * dx + dy * dy) >= VERY_LONG)
-    ShowWarning("Linedef #%d is VERY long, it may cause problems\n", line->index);
+    bsp.level.report.Warning("Linedef #%d is VERY long, it may cause problems\n", line->index);
 }
 
 // One seg along the given side of the line (0 right, 1 left), filed in root.
-Seg *MakeSideSeg(SegBlock *root, Linedef *line, const Sidedef *sidedef, int side) {
-  Seg *seg = AllocSeg();
-  if (!sidedef->sector) ShowWarning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", line->index);
+Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, const Sidedef *sidedef, int side) {
+  Seg *seg = bsp.level.AllocSeg();
+  if (!sidedef->sector) bsp.level.report.Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", line->index);
   seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
   seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
   seg->linedef = line;
@@ -46,41 +44,41 @@ Seg *MakeSideSeg(SegBlock *root, Linedef *line, const Sidedef *sidedef, int side
   seg->origin_linedef = line;
   seg->out_index = -1;
   RecalcSeg(seg);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(bsp, root, seg);
   return seg;
 }
 
-void MakeLineSegs(SegBlock *root, Linedef *line) {
-  CheckLength(line);
+void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line) {
+  CheckLength(bsp, line);
   Seg *right = nullptr;
   if (line->right_side)
-    right = MakeSideSeg(root, line, line->right_side, 0);
+    right = MakeSideSeg(bsp, root, line, line->right_side, 0);
   else
-    ShowWarning("Linedef #%d has no right sidedef!\n", line->index);
+    bsp.level.report.Warning("Linedef #%d has no right sidedef!\n", line->index);
 
   if (line->left_side) {
-    Seg *left = MakeSideSeg(root, line, line->left_side, 1);
+    Seg *left = MakeSideSeg(bsp, root, line, line->left_side, 1);
     if (right) {
       right->twin = left;
       left->twin = right;
     }
   } else if (line->is_two_sided) {
-    ShowWarning("Linedef #%d is 2s but has no left sidedef\n", line->index);
+    bsp.level.report.Warning("Linedef #%d is 2s but has no left sidedef\n", line->index);
     line->is_two_sided = 0;
   }
 }
 
 }  // namespace
 
-SegBlock *MakeSegs() {
-  ShowMessage("Creating Segs...\n");
-  SegBlock *root = RootBlock();
-  Tick();
-  const RecordArray<Linedef> &linedefs = CurrentLevel().linedefs;
+SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
+  bsp.level.report.Message("Creating Segs...\n");
+  SegBlock *root = RootBlock(bsp, area);
+  bsp.level.progress.Tick();
+  const RecordArray<Linedef> &linedefs = bsp.level.linedefs;
   for (int n = 0; n < linedefs.count(); n++) {
-    Linedef *line = LinedefAt(n);
+    Linedef *line = bsp.level.LinedefAt(n);
     if (line->is_zero_length) continue;
-    MakeLineSegs(root, line);
+    MakeLineSegs(bsp, root, line);
   }
   return root;
 }

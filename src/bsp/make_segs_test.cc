@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/bsp_fixture_test_util.h"
+#include "test_world.h"
 
 using namespace bsp_test;
 
@@ -39,7 +40,7 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
   bare->is_two_sided = 1;
   Linedef *no_sector = AddLine(v1, v0, nullptr);
 
-  SegBlock *root = MakeSegs();
+  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
 
   const RecordArray<Seg> &segs = CurrentLevel().segs;
   struct Expected {
@@ -78,7 +79,7 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
       Text("Warning: Bad sidedef on linedef #%d (Z_CheckHeap error)\n", no_sector->index),
   };
   EXPECT_EQ(TestHost::messages, messages);
-  EXPECT_EQ(serious_warnings, 4);
+  EXPECT_EQ(SeriousWarnings(), 4);
   EXPECT_EQ(bare->is_two_sided, 0);
   EXPECT_EQ(zero->is_two_sided, 1);  // skipped entirely
   EXPECT_EQ(two_sided->is_two_sided, 1);
@@ -95,7 +96,7 @@ TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
   SetGrid(0, 0, 1, 1);
   Sector *a = AddSector();
   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
-  SegBlock *root = MakeSegs();
+  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
   const RecordArray<Seg> &segs = CurrentLevel().segs;
   EXPECT_EQ(SegsInOrder(root), (std::vector<Seg *>{segs[3], segs[2], segs[1], segs[0]}));
   EXPECT_EQ(segs[0]->owner_block, root);
@@ -114,9 +115,8 @@ TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
   for (const Case &c : cases) {
     TestHost::messages.clear();
     ReleaseLevel();
-    ReleaseBlockPool();
     Linedef *line = AddLine(AddVertex(0, 0), AddVertex(c.dx, c.dy), AddSector());
-    MakeSegs();
+    MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     bool warned = TestHost::CountMessages(
                       Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
     EXPECT_EQ(warned, c.warned) << c.dx << "," << c.dy;
@@ -131,11 +131,11 @@ TEST(MakeSegs, RootBlockIsSizedFromTheGridInPowersOfTwo) {
   } cases[] = {{1, 3, 128, 512}, {5, 2, 1024, 256}, {4, 1, 512, 128}};
   for (const Case &c : cases) {
     SetGrid(-8, 16, c.columns, c.rows);
-    SegBlock *root = MakeSegs();
+    SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     EXPECT_EQ(root->x1, -8);
     EXPECT_EQ(root->y1, 16);
     EXPECT_EQ(root->x2, -8 + c.width) << c.columns;
     EXPECT_EQ(root->y2, 16 + c.height) << c.rows;
-    RecycleBlock(root);
+    RecycleBlock(TestBsp(), root);
   }
 }

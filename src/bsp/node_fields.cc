@@ -15,11 +15,10 @@ void AppendU32(std::vector<uint8_t> &bytes, uint32_t value) {
   record.AppendTo(bytes);
 }
 
-void AppendSubsectorSegCounts(std::vector<uint8_t> &bytes) {
-  const Level &level = CurrentLevel();
-  AppendU32(bytes, static_cast<uint32_t>(level.subsectors.count()));
+void AppendSubsectorSegCounts(BspBuild &bsp, std::vector<uint8_t> &bytes) {
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level.subsectors.count()));
   int next_first = 0;
-  for (const Subsector *subsector : level.subsectors) {
+  for (const Subsector *subsector : bsp.level.subsectors) {
     if (subsector->seg_total > 0 && FirstSegNumber(subsector) != next_first)
       FailInternal("Subsector %d does not follow on (%d != %d)", subsector->out_index,
                    FirstSegNumber(subsector), next_first);
@@ -60,13 +59,12 @@ void CheckChildren(const Node *node) {
 
 }  // namespace
 
-void SortSegsByIndex() { MergeSort(CurrentLevel().segs.items(), CompareSegIndices); }
+void SortSegsByIndex(Level &level) { MergeSort(level.segs.items(), CompareSegIndices); }
 
-std::vector<Node *> NumberNodes(Node *root) {
-  Level &level = CurrentLevel();
-  level.next_node_index = 0;
+std::vector<Node *> NumberNodes(BspBuild &bsp, Node *root) {
+  bsp.level.next_node_index = 0;
   std::vector<Node *> order;
-  order.reserve(static_cast<size_t>(level.nodes.count()));
+  order.reserve(static_cast<size_t>(bsp.level.nodes.count()));
 
   // A node waits on the stack until both its subtrees are numbered.
   struct Pending {
@@ -89,7 +87,7 @@ std::vector<Node *> NumberNodes(Node *root) {
       continue;
     }
     stack.pop_back();
-    node->out_index = level.next_node_index++;
+    node->out_index = bsp.level.next_node_index++;
     CheckChildren(node);
     order.push_back(node);
   }

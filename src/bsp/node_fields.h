@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_NODE_FIELDS_H
 #define TARVIK_BSP_NODE_FIELDS_H
 
+#include "bsp/bsp_build.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,7 +56,7 @@ void AppendU32(std::vector<uint8_t> &bytes, uint32_t value);
 // The subsectors' seg counts, behind their number, as the extended forms
 // keep them: a subsector's first seg is implicit, the one after the last
 // seg of the subsector before.
-void AppendSubsectorSegCounts(std::vector<uint8_t> &bytes);
+void AppendSubsectorSegCounts(BspBuild &bsp, std::vector<uint8_t> &bytes);
 
 // Lump coordinates are truncated toward zero; only the low bits are kept.
 int Truncated(double value);
@@ -71,12 +73,12 @@ int PartnerNumber(const Seg *seg);
 int FirstSegNumber(const Subsector *subsector);
 
 // Puts the level's segs in output order; an unnumbered seg is fatal.
-void SortSegsByIndex();
+void SortSegsByIndex(Level &level);
 
 // Numbers the nodes after their subtrees, right subtree first, and returns
 // them in that order (the root last). Works without recursion, so a tree
 // of any depth fits a thread's stack.
-std::vector<Node *> NumberNodes(Node *root);
+std::vector<Node *> NumberNodes(BspBuild &bsp, Node *root);
 
 // The partition as stored: a very long line at half length so that it
 // fits 16 bits.

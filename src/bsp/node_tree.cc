@@ -22,8 +22,8 @@ constexpr double LONG_PARTITION_LENGTH = 30000;
 constexpr double CLOCKWISE_TOLERANCE = 1.0 / 1024.0;
 
 // A top block for one side of a node: the divided block's box, nothing else.
-SegBlock *TakeSideBlock(const SegBlock *parent) {
-  SegBlock *side = TakeBlock();
+SegBlock *TakeSideBlock(BspBuild &bsp, const SegBlock *parent) {
+  SegBlock *side = TakeBlock(bsp);
   side->x1 = parent->x1;
   side->y1 = parent->y1;
   side->x2 = parent->x2;
@@ -85,7 +85,7 @@ bool OnFractionalLine(const Seg *partition) {
 
 }  // namespace
 
-void SetNodeLine(Node *node, const Seg *partition) {
+void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition) {
   node->x = static_cast<int>(partition->start_x);
   node->y = static_cast<int>(partition->start_y);
   node->dx = static_cast<int>(partition->delta_x);
@@ -101,7 +101,7 @@ void SetNodeLine(Node *node, const Seg *partition) {
   // Halving an even or zero delta keeps the line's direction exactly;
   // halving an odd one does not.
   if (node->dx != 0 && node->dy != 0 && ((node->dx & 1) || (node->dy & 1)))
-    ShowMinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
+    bsp.level.report.MinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
                      node->x + node->dx, node->y + node->dy);
   node->long_partition = 1;
 }
@@ -121,41 +121,41 @@ struct BuildStep {
 
 // Partitions one block: either a subsector, or a node whose two sides are
 // pushed to be built (left on top, so it is built first).
-int BuildOne(const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
+TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
              std::vector<BuildStep> *stack) {
   *step.node_out = nullptr;
   *step.subsector_out = nullptr;
 
-  if (CancelRequested()) return BuildCancelled;
+  if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
 
   SegBlock *block = step.block;
   Seg *partition = search->Choose(block, step.depth, step.inherited);
-  if (observer && !CancelRequested()) observer->PartitionChosen(block, partition);
+  if (observer && !bsp.level.progress.Cancelled()) observer->PartitionChosen(block, partition);
   if (!partition) {
     // The search also gives up early on a cancel request.
-    if (CancelRequested()) return BuildCancelled;
-    *step.subsector_out = CreateSubsec(block);
-    return BuildSucceeded;
+    if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
+    *step.subsector_out = CreateSubsec(bsp, block);
+    return TreeResult::Built;
   }
 
-  SegBlock *left = TakeSideBlock(block);
-  SegBlock *right = TakeSideBlock(block);
+  SegBlock *left = TakeSideBlock(bsp, block);
+  SegBlock *right = TakeSideBlock(bsp, block);
 
   Intersection *cuts = nullptr;
-  SeparateSegs(block, partition, left, right, &cuts, search->watcher());
+  SeparateSegs(bsp, block, partition, left, right, &cuts, search->watcher());
 
   if (right->real_count == 0 && right->mini_count == 0)
     FailInternal("Separated seg-list has no RIGHT side");
   if (left->real_count == 0 && left->mini_count == 0)
     FailInternal("Separated seg-list has no LEFT side");
 
-  Tick();
+  bsp.level.progress.Tick();
 
-  MakeMinisegs(partition, left, right, &cuts);
+  MakeMinisegs(bsp, partition, left, right, &cuts);
 
-  Node *node = AllocNode();
+  Node *node = bsp.level.AllocNode();
   *step.node_out = node;
-  SetNodeLine(node, partition);
+  SetNodeLine(bsp, node, partition);
 
   SegBlockBounds(left, &node->left.bounds);
   SegBlockBounds(right, &node->right.bounds);
@@ -170,24 +170,24 @@ int BuildOne(const BuildStep &step, PartitionSearch *search, PartitionObserver *
   stack->push_back({BuildStep::Recycle, left, nullptr, nullptr, 0, {}});
   stack->push_back({BuildStep::Build, left, &node->left.child_node, &node->left.child_subsector,
                     depth, left_gets});
-  return BuildSucceeded;
+  return TreeResult::Built;
 }
 
 }  // namespace
 
-int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
+TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer) {
-  PartitionSearch search;
+  PartitionSearch search(bsp.level.progress, bsp.split_factor);
   std::vector<BuildStep> stack;
   stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
-  int result = BuildSucceeded;
+  TreeResult result = TreeResult::Built;
   while (!stack.empty()) {
     const BuildStep step = stack.back();
     stack.pop_back();
     if (step.kind == BuildStep::Recycle) {
-      RecycleBlock(step.block);
-    } else if (result == BuildSucceeded) {
-      result = BuildOne(step, &search, observer, &stack);
+      RecycleBlock(bsp, step.block);
+    } else if (result == TreeResult::Built) {
+      result = BuildOne(bsp, step, &search, observer, &stack);
     } else {
       // After a cancel the blocks still go back to the pool, nothing more
       // is built.
@@ -199,21 +199,21 @@ int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, i
   return result;
 }
 
-Subsector *CreateSubsec(SegBlock *block) {
-  Subsector *sub = AllocSubsector();
-  sub->out_index = CurrentLevel().subsectors.count() - 1;
+Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block) {
+  Subsector *sub = bsp.level.AllocSubsector();
+  sub->out_index = bsp.level.subsectors.count() - 1;
 
-  CollectBlockSegs(sub, block);
+  CollectBlockSegs(bsp, sub, block);
 
   // Only a level without a single seg can get here with nothing: its middle
   // point would be 0 / 0.
-  if (!sub->seg_list) FailFatal("The level has no segs: there is nothing to build nodes from");
+  if (!sub->seg_list) FailFatal("The bsp.level has no segs: there is nothing to build nodes from");
 
   ComputeMiddle(sub);
   return sub;
 }
 
-void CollectBlockSegs(Subsector *subsector, SegBlock *block) {
+void CollectBlockSegs(BspBuild &bsp, Subsector *subsector, SegBlock *block) {
   while (Seg *seg = block->seg_list) {
     block->seg_list = seg->next_seg;
     seg->owner_block = nullptr;
@@ -223,8 +223,8 @@ void CollectBlockSegs(Subsector *subsector, SegBlock *block) {
 
   for (SegBlock *&child : block->children) {
     if (!child) continue;
-    CollectBlockSegs(subsector, child);
-    RecycleBlock(child);
+    CollectBlockSegs(bsp, subsector, child);
+    RecycleBlock(bsp, child);
     child = nullptr;
   }
 

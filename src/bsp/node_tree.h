@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_NODE_TREE_H
 #define TARVIK_BSP_NODE_TREE_H
 
+#include "bsp/bsp_build.h"
+
 #include "bsp/partition_search.h"
 #include "level/records.h"
 
@@ -19,17 +21,19 @@ class PartitionObserver {
   ~PartitionObserver() = default;
 };
 
+enum class TreeResult { Built, Cancelled };
+
 // Builds the tree of the segs in block; the block itself stays the
 // caller's. The tree is walked with a stack of its own, so its depth is
 // bounded by memory, not by the thread's stack.
-int BuildNodeTree(SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
+TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer = nullptr);
-Subsector *CreateSubsec(SegBlock *block);
-void CollectBlockSegs(Subsector *subsector, SegBlock *block);
+Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block);
+void CollectBlockSegs(BspBuild &bsp, Subsector *subsector, SegBlock *block);
 void ClockwiseOrder(Subsector *subsector);
 
 // The node's integer line from the partition seg, and the long partition
 // flag for lines whose deltas the node writer halves.
-void SetNodeLine(Node *node, const Seg *partition);
+void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition);
 
 #endif

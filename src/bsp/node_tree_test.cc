@@ -9,13 +9,14 @@
 
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
+#include "test_world.h"
 
 namespace {
 
 class NodeTreeTest : public TreeFixture {
  protected:
   static Subsector *SubsectorOf(std::vector<Seg *> segs, double mx, double my) {
-    Subsector *sub = AllocSubsector();
+    Subsector *sub = CurrentLevel().AllocSubsector();
     sub->middle_x = mx;
     sub->middle_y = my;
     Seg **link = &sub->seg_list;
@@ -36,13 +37,13 @@ class NodeTreeTest : public TreeFixture {
 
   // A free seg between two new vertices.
   static Seg *LooseSeg(double x1, double y1, double x2, double y2) {
-    Vertex *a = AllocVertex();
-    Vertex *b = AllocVertex();
+    Vertex *a = CurrentLevel().AllocVertex();
+    Vertex *b = CurrentLevel().AllocVertex();
     a->x = x1;
     a->y = y1;
     b->x = x2;
     b->y = y2;
-    Seg *seg = AllocSeg();
+    Seg *seg = CurrentLevel().AllocSeg();
     seg->start_vertex = a;
     seg->end_vertex = b;
     return seg;
@@ -114,7 +115,7 @@ TEST_F(NodeTreeTest, NodeLineIsTruncatedAndLongPartitionsAreFlagged) {
     partition.delta_y = c.dy;
     partition.p_length = std::sqrt(c.dx * c.dx + c.dy * c.dy);
     Node line{};
-    SetNodeLine(&line, &partition);
+    SetNodeLine(TestBsp(), &line, &partition);
     EXPECT_EQ(line.x, c.expected.x);
     EXPECT_EQ(line.y, c.expected.y);
     EXPECT_EQ(line.dx, c.expected.dx);
@@ -127,7 +128,7 @@ TEST_F(NodeTreeTest, NodeLineIsTruncatedAndLongPartitionsAreFlagged) {
 TEST_F(NodeTreeTest, ConvexRoomBecomesOneSubsectorWithoutNodes) {
   SquareRoom();
   FileAllSegs(0, 0, 256, 256);
-  EXPECT_EQ(BuildNodeTree(root, &node, &sub, 0), BuildSucceeded);
+  EXPECT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
   EXPECT_EQ(node, nullptr);
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->out_index, 0);
@@ -149,7 +150,7 @@ TEST_F(NodeTreeTest, LShapedRoomBecomesANodeOverTwoClosedRectangles) {
   Wall(128, 0, 0, 0, s);
   FileAllSegs(0, 0, 256, 256);
 
-  ASSERT_EQ(BuildNodeTree(root, &node, &sub, 0), BuildSucceeded);
+  ASSERT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
   EXPECT_EQ(sub, nullptr);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(CurrentLevel().nodes.count(), 1);
@@ -204,7 +205,7 @@ TEST_F(NodeTreeTest, ChildBoundsRoundFractionalEndsOutward) {
   Wall(100, 33.3, 100, 0, s);
   Wall(100, 0, 0, 0, s);
   FileAllSegs(0, 0, 256, 256);
-  ASSERT_EQ(BuildNodeTree(root, &node, &sub, 0), BuildSucceeded);
+  ASSERT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
   ASSERT_NE(node, nullptr);
   ExpectBoundsCoverSegs(node);
 }
@@ -213,16 +214,16 @@ TEST_F(NodeTreeTest, CancelledBuildMakesNothing) {
   SquareRoom();
   FileAllSegs(0, 0, 256, 256);
   host.comms.cancel_requested = 1;
-  EXPECT_EQ(BuildNodeTree(root, &node, &sub, 0), BuildCancelled);
+  EXPECT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Cancelled);
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(sub, nullptr);
   EXPECT_EQ(CurrentLevel().subsectors.count(), 0);
 }
 
 TEST_F(NodeTreeTest, LevelWithoutSegsStopsWithAClearError) {
-  root = TakeBlock();
+  root = TakeBlock(TestBsp());
   root->x2 = root->y2 = 128;
-  EXPECT_THROW(BuildNodeTree(root, &node, &sub, 0), FatalError);
+  EXPECT_FATAL(BuildNodeTree(TestBsp(), root, &node, &sub, 0));
   EXPECT_NE(TestHost::fatal.find("nothing to build"), std::string::npos) << TestHost::fatal;
 }
 
@@ -250,14 +251,14 @@ TEST_F(NodeTreeTest, ClockwiseOrderOfManySidedRoomsWithAndWithoutTheFixedArray) 
     std::vector<Vertex *> corners;
     for (int i = 0; i < sides; i++) {
       double a = -2 * M_PI * i / sides;  // clockwise
-      Vertex *v = AllocVertex();
+      Vertex *v = CurrentLevel().AllocVertex();
       v->x = 500 * std::cos(a);
       v->y = 500 * std::sin(a);
       corners.push_back(v);
     }
     std::vector<Seg *> segs;
     for (int i = 0; i < sides; i++) {
-      Seg *seg = AllocSeg();
+      Seg *seg = CurrentLevel().AllocSeg();
       seg->start_vertex = corners[static_cast<size_t>(i)];
       seg->end_vertex = corners[static_cast<size_t>((i + 1) % sides)];
       segs.push_back(seg);

@@ -13,7 +13,9 @@ namespace {
 constexpr int kVanillaLimit = 32767;
 constexpr int kNone = 0xFFFF;
 
-Lump *NewLump(const char *name, bool gl) { return gl ? NewGLLump(name) : NewLevelLump(name); }
+Lump *NewLump(Level &level, const char *name, bool gl) {
+  return gl ? level.lumps->NewGLLump(name) : level.lumps->NewLevelLump(name);
+}
 
 int SegAngle(const Seg *seg) { return static_cast<int>(seg->angle * 65536 / 360); }
 
@@ -36,17 +38,16 @@ int ChildNumber(const NodeChild &child) {
 
 }  // namespace
 
-void WarnVanillaOverflow(const char *what, int count) {
+void WarnVanillaOverflow(BspBuild &bsp, const char *what, int count) {
   if (count > kVanillaLimit)
-    ShowWarning("Number of %s (%d) has OVERFLOWED the normal limit!\n", what, count);
+    bsp.level.report.Warning("Number of %s (%d) has OVERFLOWED the normal limit!\n", what, count);
 }
 
-void PutVertices(const char *lump_name, bool gl, int first_count) {
-  Tick();
-  Lump *lump = NewLump(lump_name, gl);
-  const Level &level = CurrentLevel();
+void PutVertices(BspBuild &bsp, const char *lump_name, bool gl, int first_count) {
+  bsp.level.progress.Tick();
+  Lump *lump = NewLump(bsp.level, lump_name, gl);
   int count = 0;
-  for (const Vertex *vertex : level.vertices) {
+  for (const Vertex *vertex : bsp.level.vertices) {
     if (IsGLVertex(*vertex) != gl) continue;
     if (first_count >= 0 && count == first_count) break;
     Record<4> record;
@@ -54,37 +55,35 @@ void PutVertices(const char *lump_name, bool gl, int first_count) {
     record.AppendTo(lump);
     count++;
   }
-  int total = gl ? level.gl_vertex_count : level.normal_vertex_count;
-  WarnVanillaOverflow(gl ? "GL vertices" : "vertices", first_count >= 0 ? total : count);
+  int total = gl ? bsp.level.gl_vertex_count : bsp.level.normal_vertex_count;
+  WarnVanillaOverflow(bsp, gl ? "GL vertices" : "vertices", first_count >= 0 ? total : count);
   int expected = first_count >= 0 ? first_count : total;
   if (count != expected) FailInternal("PutVertices miscounted (%d != %d)", count, expected);
 }
 
-void PutFixedGLVertices(const char *magic) {
-  Tick();
-  Lump *lump = NewGLLump("GL_VERT");
+void PutFixedGLVertices(BspBuild &bsp, const char *magic) {
+  bsp.level.progress.Tick();
+  Lump *lump = bsp.level.lumps->NewGLLump("GL_VERT");
   AddToLump(lump, magic, 4);
-  const Level &level = CurrentLevel();
   int count = 0;
-  for (const Vertex *vertex : level.vertices) {
+  for (const Vertex *vertex : bsp.level.vertices) {
     if (!IsGLVertex(*vertex)) continue;
     Record<8> record;
     record.Put32(FixedPoint(vertex->x)).Put32(FixedPoint(vertex->y));
     record.AppendTo(lump);
     count++;
   }
-  WarnVanillaOverflow("GL vertices", count);
-  if (count != level.gl_vertex_count)
-    FailInternal("PutV2Vertices miscounted (%d != %d)", count, level.gl_vertex_count);
+  WarnVanillaOverflow(bsp, "GL vertices", count);
+  if (count != bsp.level.gl_vertex_count)
+    FailInternal("PutV2Vertices miscounted (%d != %d)", count, bsp.level.gl_vertex_count);
 }
 
-void PutSegs() {
-  Lump *lump = NewLevelLump("SEGS");
-  Tick();
-  SortSegsByIndex();
-  const Level &level = CurrentLevel();
+void PutSegs(BspBuild &bsp) {
+  Lump *lump = bsp.level.lumps->NewLevelLump("SEGS");
+  bsp.level.progress.Tick();
+  SortSegsByIndex(bsp.level);
   int count = 0;
-  for (const Seg *seg : level.segs) {
+  for (const Seg *seg : bsp.level.segs) {
     if (!seg->linedef || seg->collapsed) continue;
     Record<12> record;
     record.Put16(seg->start_vertex->index).Put16(seg->end_vertex->index);
@@ -93,18 +92,17 @@ void PutSegs() {
     record.AppendTo(lump);
     count++;
   }
-  WarnVanillaOverflow("segs", count);
-  if (count != level.next_seg_index)
-    FailInternal("PutSegs miscounted (%d != %d)", count, level.next_seg_index);
+  WarnVanillaOverflow(bsp, "segs", count);
+  if (count != bsp.level.next_seg_index)
+    FailInternal("PutSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
 }
 
-void PutGLSegs() {
-  Lump *lump = NewGLLump("GL_SEGS");
-  Tick();
-  SortSegsByIndex();
-  const Level &level = CurrentLevel();
+void PutGLSegs(BspBuild &bsp) {
+  Lump *lump = bsp.level.lumps->NewGLLump("GL_SEGS");
+  bsp.level.progress.Tick();
+  SortSegsByIndex(bsp.level);
   int count = 0;
-  for (const Seg *seg : level.segs) {
+  for (const Seg *seg : bsp.level.segs) {
     if (seg->collapsed) continue;
     Record<10> record;
     record.Put16(ClassicVertexNumber(seg->start_vertex));
@@ -114,27 +112,25 @@ void PutGLSegs() {
     record.AppendTo(lump);
     count++;
   }
-  WarnVanillaOverflow("GL segs", count);
-  if (count != level.next_seg_index)
-    FailInternal("PutGLSegs miscounted (%d != %d)", count, level.next_seg_index);
+  WarnVanillaOverflow(bsp, "GL segs", count);
+  if (count != bsp.level.next_seg_index)
+    FailInternal("PutGLSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
 }
 
-void PutSubsecLump(const char *lump_name, bool gl) {
-  Tick();
-  Lump *lump = NewLump(lump_name, gl);
-  const Level &level = CurrentLevel();
-  for (const Subsector *subsector : level.subsectors) {
+void PutSubsecLump(BspBuild &bsp, const char *lump_name, bool gl) {
+  bsp.level.progress.Tick();
+  Lump *lump = NewLump(bsp.level, lump_name, gl);
+  for (const Subsector *subsector : bsp.level.subsectors) {
     Record<4> record;
     record.Put16(subsector->seg_total).Put16(FirstSegNumber(subsector));
     record.AppendTo(lump);
   }
-  WarnVanillaOverflow(gl ? "GL subsectors" : "subsectors", level.subsectors.count());
+  WarnVanillaOverflow(bsp, gl ? "GL subsectors" : "subsectors", bsp.level.subsectors.count());
 }
 
-void PutNodes(const char *lump_name, bool gl, const std::vector<Node *> &order) {
-  Tick();
-  Lump *lump = NewLump(lump_name, gl);
-  const Level &level = CurrentLevel();
+void PutNodes(BspBuild &bsp, const char *lump_name, bool gl, const std::vector<Node *> &order) {
+  bsp.level.progress.Tick();
+  Lump *lump = NewLump(bsp.level, lump_name, gl);
   for (const Node *node : order) {
     StoredPartition line = PartitionOf(node);
     Record<28> record;
@@ -145,7 +141,7 @@ void PutNodes(const char *lump_name, bool gl, const std::vector<Node *> &order) 
     record.AppendTo(lump);
   }
   int count = static_cast<int>(order.size());
-  WarnVanillaOverflow(gl ? "GL nodes" : "nodes", count);
-  if (count != level.nodes.count())
-    FailInternal("PutNodes miscounted (%d != %d)", count, level.nodes.count());
+  WarnVanillaOverflow(bsp, gl ? "GL nodes" : "nodes", count);
+  if (count != bsp.level.nodes.count())
+    FailInternal("PutNodes miscounted (%d != %d)", count, bsp.level.nodes.count());
 }

@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_NODE_WRITERS_H
 #define TARVIK_BSP_NODE_WRITERS_H
 
+#include "bsp/bsp_build.h"
+
 #include <vector>
 
 #include "level/records.h"
@@ -14,16 +16,16 @@ constexpr int ClassicGLVertexBit = 0x8000;
 
 // Writes the vertices of one kind as whole numbers. With first_count >= 0
 // only the first that many normal vertices (the map's own) are written.
-void PutVertices(const char *lump_name, bool gl, int first_count = -1);
+void PutVertices(BspBuild &bsp, const char *lump_name, bool gl, int first_count = -1);
 // GL_VERT in 16.16 fixed point behind the given four-byte magic.
-void PutFixedGLVertices(const char *magic);
-void PutSegs();
-void PutGLSegs();
-void PutSubsecLump(const char *lump_name, bool gl);
+void PutFixedGLVertices(BspBuild &bsp, const char *magic);
+void PutSegs(BspBuild &bsp);
+void PutGLSegs(BspBuild &bsp);
+void PutSubsecLump(BspBuild &bsp, const char *lump_name, bool gl);
 // Writes the nodes in the order NumberNodes gives.
-void PutNodes(const char *lump_name, bool gl, const std::vector<Node *> &order);
+void PutNodes(BspBuild &bsp, const char *lump_name, bool gl, const std::vector<Node *> &order);
 
 // Warns when a count passes the limit of the vanilla engines.
-void WarnVanillaOverflow(const char *what, int count);
+void WarnVanillaOverflow(BspBuild &bsp, const char *what, int count);
 
 #endif

@@ -15,6 +15,7 @@
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 // The writers fill the lumps of the current fixture level from records
 // placed in the level arrays by hand.
@@ -34,7 +35,7 @@ class NodeWritersTest : public ::testing::Test {
 
   static Vertex *V(double x, double y, bool gl = false) {
     Level &level = CurrentLevel();
-    Vertex *v = AllocVertex();
+    Vertex *v = CurrentLevel().AllocVertex();
     v->x = x;
     v->y = y;
     v->index = gl ? level.gl_vertex_count++ : level.normal_vertex_count++;
@@ -43,7 +44,7 @@ class NodeWritersTest : public ::testing::Test {
   }
 
   static Linedef *Line(Vertex *start, Vertex *end, int index) {
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->start_vertex = start;
     line->end_vertex = end;
     line->index = index;
@@ -52,7 +53,7 @@ class NodeWritersTest : public ::testing::Test {
 
   static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
                       double angle = 0) {
-    Seg *seg = AllocSeg();
+    Seg *seg = CurrentLevel().AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = line;
@@ -71,7 +72,7 @@ class NodeWritersTest : public ::testing::Test {
   static Bytes Written(const char *name, bool gl) {
     const Lump *lump = nullptr;
     if (!gl) {
-      lump = LookupLevelLump(name);
+      lump = CurrentLevel().lumps->Find(name);
     } else if (const Lump *marker = TheWad().current_level->gl_marker) {
       for (const Lump &entry : marker->gl_lumps)
         if (entry.name == name) lump = &entry;

@@ -11,6 +11,7 @@
 #include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "test_world.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(NodeWritersTest, SegsComeOutInNumberOrderWithAngleAndOffset) {
   MakeSeg(c, b, wall, 1, 4, 359.99);
   CurrentLevel().next_seg_index = 3;
 
-  PutSegs();
+  PutSegs(TestBsp());
   // start, end, angle, linedef, side, offset
   EXPECT_EQ(Fields16(Written("SEGS", false), 12),
             (Records16{{3, 1, 16384, 7, 0, 11},
@@ -48,7 +49,7 @@ TEST_F(NodeWritersTest, SegAnglesTruncateToSixteenBits) {
   for (const auto &c : cases) MakeSeg(a, b, line, 0, n++, c.degrees);
   CurrentLevel().next_seg_index = n;
 
-  PutSegs();
+  PutSegs(TestBsp());
   Records16 records = Fields16(Written("SEGS", false), 12);
   ASSERT_EQ(records.size(), std::size(cases));
   for (size_t i = 0; i < records.size(); i++)
@@ -68,7 +69,7 @@ TEST_F(NodeWritersTest, GLSegsKeepMinisegsAndNamePartners) {
   Twins(mini, mini_back);
   CurrentLevel().next_seg_index = 5;
 
-  PutGLSegs();
+  PutGLSegs(TestBsp());
   // start, end, linedef, side, partner
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10),
             (Records16{{0, 0x8000, 3, 0, 1},
@@ -87,7 +88,7 @@ TEST_F(NodeWritersTest, PartnerRemovedByRoundingIsWrittenAsNone) {
   Twins(kept, gone);
   CurrentLevel().next_seg_index = 1;
 
-  PutGLSegs();
+  PutGLSegs(TestBsp());
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10), (Records16{{0, 1, 0, 0, 0xFFFF}}));
 }
 
@@ -98,7 +99,7 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
   Seg *stray = MakeSeg(b, a, line, 1, -1);
   CurrentLevel().next_seg_index = 1;
 
-  EXPECT_THROW(PutSegs(), FatalError);
+  EXPECT_FATAL(PutSegs(TestBsp()));
   EXPECT_NE(TestHost::fatal.find(FormatText("Seg %p never reached a subsector !",
                                             static_cast<void *>(stray))),
             std::string::npos);
@@ -108,7 +109,7 @@ TEST_F(NodeWritersTest, SegCountMustMatchTheNumbering) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   MakeSeg(a, b, Line(a, b, 0), 0, 0);
   CurrentLevel().next_seg_index = 2;
-  EXPECT_THROW(PutGLSegs(), FatalError);
+  EXPECT_FATAL(PutGLSegs(TestBsp()));
   EXPECT_NE(TestHost::fatal.find("PutGLSegs miscounted (1 != 2)"), std::string::npos);
 }
 
@@ -117,13 +118,13 @@ TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
   V(10.5, -3.25, true);
   V(64, 64);
 
-  PutVertices("VERTEXES", false);
+  PutVertices(TestBsp(), "VERTEXES", false);
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{-1, 2}, {64, 64}}));
 
-  PutVertices("GL_VERT", true);
+  PutVertices(TestBsp(), "GL_VERT", true);
   EXPECT_EQ(Fields16(Written("GL_VERT", true), 4, true), (Records16{{10, -3}}));
 
-  PutFixedGLVertices("gNd2");
+  PutFixedGLVertices(TestBsp(), "gNd2");
   Bytes v2 = Written("GL_VERT", true);
   ASSERT_EQ(v2.size(), 12u);
   EXPECT_EQ(std::string(v2.begin(), v2.begin() + 4), "gNd2");
@@ -139,20 +140,20 @@ TEST_F(NodeWritersTest, VertexNumbersPastBit15StayNormalAndOverflowIsWarned) {
   // The kind of a vertex is kept apart from its number, so normal vertex
   // 32768 is still a normal vertex.
   for (int i = 0; i < 32769; i++) V(i % 100, i / 100);
-  PutVertices("VERTEXES", false);
+  PutVertices(TestBsp(), "VERTEXES", false);
   EXPECT_EQ(Written("VERTEXES", false).size(), 32769u * 4);
   EXPECT_EQ(TestHost::CountMessages(
                 "Warning: Number of vertices (32769) has OVERFLOWED the normal limit!\n"),
             1);
-  EXPECT_EQ(serious_warnings, 1);
+  EXPECT_EQ(SeriousWarnings(), 1);
 
   // Only the map's own vertices, but the warning counts them all.
-  PutVertices("VERTEXES", false, 3);
+  PutVertices(TestBsp(), "VERTEXES", false, 3);
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{0, 0}, {1, 0}, {2, 0}}));
-  EXPECT_EQ(serious_warnings, 2);
+  EXPECT_EQ(SeriousWarnings(), 2);
 
   CurrentLevel().normal_vertex_count++;
-  EXPECT_THROW(PutVertices("VERTEXES", false), FatalError);
+  EXPECT_FATAL(PutVertices(TestBsp(), "VERTEXES", false));
   EXPECT_NE(TestHost::fatal.find("PutVertices miscounted (32769 != 32770)"), std::string::npos);
 }
 
@@ -163,24 +164,24 @@ TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
   Seg *third = MakeSeg(a, b, nullptr, 0, 2);
   first->next_seg = second;
   for (auto [list, total] : {std::pair{first, 2}, std::pair{third, 1}}) {
-    Subsector *subsector = AllocSubsector();
+    Subsector *subsector = CurrentLevel().AllocSubsector();
     subsector->seg_list = list;
     subsector->seg_total = total;
   }
-  PutSubsecLump("GL_SSECT", true);
+  PutSubsecLump(TestBsp(), "GL_SSECT", true);
   EXPECT_EQ(Fields16(Written("GL_SSECT", true), 4), (Records16{{2, 0}, {1, 2}}));
-  PutSubsecLump("SSECTORS", false);
+  PutSubsecLump(TestBsp(), "SSECTORS", false);
   EXPECT_EQ(Fields16(Written("SSECTORS", false), 4), (Records16{{2, 0}, {1, 2}}));
 }
 
 TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   auto leaf = [](int number) {
-    Subsector *subsector = AllocSubsector();
+    Subsector *subsector = CurrentLevel().AllocSubsector();
     subsector->out_index = number;
     return subsector;
   };
-  Node *root = AllocNode();
-  Node *left = AllocNode();
+  Node *root = CurrentLevel().AllocNode();
+  Node *left = CurrentLevel().AllocNode();
   *root = Node{10, 20, 40001, -40001, {}, {}, -1, 1};
   root->right = NodeChild{nullptr, leaf(5), BBox{1, 2, 3, 4}};
   root->left = NodeChild{left, nullptr, BBox{-5, -6, 7, 8}};
@@ -188,7 +189,7 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   left->right = NodeChild{nullptr, leaf(0), BBox{0, 0, 0, 0}};
   left->left = NodeChild{nullptr, leaf(1), BBox{0, 0, 0, 0}};
 
-  PutNodes("GL_NODES", true, NumberNodes(root));
+  PutNodes(TestBsp(), "GL_NODES", true, NumberNodes(TestBsp(), root));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields16(Written("GL_NODES", true), 28, true),
             (Records16{{-3, 4, 7, -9, 0, 0, 0, 0, 0, 0, 0, 0, -32768, -32767},
@@ -199,18 +200,18 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
 }
 
 TEST_F(NodeWritersTest, NodeFailures) {
-  PutNodes("NODES", false, NumberNodes(nullptr));
+  PutNodes(TestBsp(), "NODES", false, NumberNodes(TestBsp(), nullptr));
   EXPECT_TRUE(Written("NODES", false).empty());
 
-  Node *root = AllocNode();
-  root->left.child_subsector = AllocSubsector();
-  EXPECT_THROW(NumberNodes(root), FatalError);
+  Node *root = CurrentLevel().AllocNode();
+  root->left.child_subsector = CurrentLevel().AllocSubsector();
+  EXPECT_FATAL(NumberNodes(TestBsp(), root));
   EXPECT_NE(TestHost::fatal.find("Bad right child in node 0"), std::string::npos);
 
-  Node *orphan = AllocNode();
+  Node *orphan = CurrentLevel().AllocNode();
   orphan->right.child_subsector = root->left.child_subsector;
   orphan->left.child_subsector = root->left.child_subsector;
-  EXPECT_THROW(PutNodes("NODES", false, NumberNodes(orphan)), FatalError);
+  EXPECT_FATAL(PutNodes(TestBsp(), "NODES", false, NumberNodes(TestBsp(), orphan)));
   EXPECT_NE(TestHost::fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bsp/seg_blocks.h"
-#include "build/build_driver.h"
 #include "base/report.h"
 
 namespace {
@@ -207,7 +206,7 @@ void PartitionSearch::ListInOrder(const SegBlock *top) {
 // the terms of the segs that left the set, plus those of the segs that
 // came in; a candidate that is not a member is scored from scratch.
 void PartitionSearch::InheritTallies(const SegBlock *top, int set_id) {
-  const int factor = Settings().split_factor;
+  const int factor = factor_;
   TallySet *set = store_.Find(set_id);
   if (!set) FailInternal("Partition tallies #%d went missing", set_id);
 
@@ -269,7 +268,7 @@ void PartitionSearch::InheritTallies(const SegBlock *top, int set_id) {
 }
 
 void PartitionSearch::ScoreInFull() {
-  const int factor = Settings().split_factor;
+  const int factor = factor_;
   full_.assign(order_.size(), SegTally{});
   for (int i = 0; i < static_cast<int>(order_.size()); i++)
     if (order_[i]->linedef) scan_.Tally(order_[i], NO_LIMIT, factor, &full_[i]);
@@ -288,8 +287,7 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
     step = (total - 1) / n + 1;
     // A scan too short to make n steps gives the missing ones up front.
     if (total / step < n) {
-      level_progress += n - total / step;
-      ShowLevelProgress();
+      progress_.LevelSteps(n - total / step);
     }
   }
 
@@ -310,16 +308,15 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
     }
   }
 
-  const int factor = Settings().split_factor;
+  const int factor = factor_;
   for (int i = 0; i < static_cast<int>(order_.size()); i++) {
     // A cancel in the top block's own list gives none; later, what was
     // found before it.
-    if (CancelRequested()) return i < own_count_ ? nullptr : best;
+    if (progress_.Cancelled()) return i < own_count_ ? nullptr : best;
     if ((i + 1) % step == 0) {
-      level_progress++;
-      ShowLevelProgress();
+      progress_.LevelSteps(1);
     }
-    Tick();
+    progress_.Tick();
     Seg *candidate = order_[i];
     if (!candidate->linedef) continue;  // minisegs are never partitions
     int64_t cost = have_full_ ? FinalCost(full_[i], candidate)
@@ -385,7 +382,7 @@ void PartitionSearch::Hand(const SegBlock *left, const SegBlock *right, Inherite
   kept_set_ = 0;
 }
 
-Seg *ChoosePartition(SegBlock *top, int depth) {
-  PartitionSearch search;
+Seg *ChoosePartition(Progress &progress, int split_factor, SegBlock *top, int depth) {
+  PartitionSearch search(progress, split_factor);
   return search.Choose(top, depth, PartitionSearch::Inherited{});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "level/records.h"
+#include "base/progress.h"
 #include "bsp/tally_store.h"
 
 constexpr double NEAR_DISTANCE = 4.0;
@@ -165,6 +166,9 @@ class SegScan {
 // small side of each node instead of the square of its segs.
 class PartitionSearch {
  public:
+  PartitionSearch(Progress &progress, int split_factor)
+      : progress_(progress), factor_(split_factor) {}
+
   // Which tallies a node starts with.
   struct Inherited {
     int set = 0;             // a kept set of tallies (TallyStore), or none
@@ -198,6 +202,8 @@ class PartitionSearch {
   void InheritTallies(const SegBlock *top, int set_id);
   void ScoreInFull();
 
+  Progress &progress_;
+  const int factor_;
   SegScan scan_;
   SegScan came_scan_, gone_scan_;  // a node's changes, for inherited tallies
   TallyStore store_;
@@ -212,6 +218,6 @@ class PartitionSearch {
 };
 
 // One search on its own, with nothing inherited: for tests and benchmarks.
-Seg *ChoosePartition(SegBlock *top, int depth);
+Seg *ChoosePartition(Progress &progress, int split_factor, SegBlock *top, int depth);
 
 #endif

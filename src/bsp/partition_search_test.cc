@@ -10,7 +10,9 @@
 
 #include "bsp/bsp_fixture_test_util.h"
 #include "bsp/make_segs.h"
-#include "build/build_driver.h"
+#include "build/host_link.h"
+#include "test_host.h"
+#include "test_world.h"
 
 using namespace bsp_test;
 
@@ -41,9 +43,9 @@ LRoom MakeLRoom(int rotation, double size = 1) {
   for (Point &p : corners) p = {p.x * size, p.y * size};
   std::rotate(corners.begin(), corners.begin() + rotation, corners.end());
   AddLoop(corners, AddSector());
-  MakeSegs();
+  MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
   Seg *walls[6];
-  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = SegAt(i);
+  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = CurrentLevel().SegAt(i);
   return {walls[0], walls[1], walls[2], walls[3], walls[4], walls[5]};
 }
 
@@ -57,19 +59,19 @@ Seg *FirstOf(const SegBlock *root, Seg *a, Seg *b) {
 int64_t Score(const SegBlock *top, const Seg *candidate, int64_t must_beat = kNoLimit) {
   SegScan scan;
   scan.Lay(top);
-  return scan.Score(candidate, must_beat, Settings().split_factor);
+  return scan.Score(candidate, must_beat, TestInfo().split_factor);
 }
 
 SegTally Tally(const SegBlock *top, const Seg *candidate) {
   SegScan scan;
   scan.Lay(top);
   SegTally tally;
-  EXPECT_TRUE(scan.Tally(candidate, kNoLimit, Settings().split_factor, &tally));
+  EXPECT_TRUE(scan.Tally(candidate, kNoLimit, TestInfo().split_factor, &tally));
   return tally;
 }
 
 SegBlock *Root() {
-  Seg *seg = SegAt(0);
+  Seg *seg = CurrentLevel().SegAt(0);
   SegBlock *b = seg->owner_block;
   while (b->parent) b = b->parent;
   return b;
@@ -81,9 +83,9 @@ TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
   BspFixture fixture;
   SetGrid(0, 0, 1, 1);
   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector());
-  SegBlock *root = MakeSegs();
+  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
   for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(Score(root, seg), -1);
-  EXPECT_EQ(ChoosePartition(root, 0), nullptr);
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 0), nullptr);
 }
 
 TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
@@ -101,7 +103,6 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
   };
   for (const Case &c : cases) {
     ReleaseLevel();
-    ReleaseBlockPool();
     SetGrid(0, 0, c.columns, c.columns);
     LRoom room = MakeLRoom(c.rotation, c.size);
     SegBlock *root = Root();
@@ -109,7 +110,7 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
       EXPECT_EQ(Score(root, wall), -1);
     EXPECT_EQ(Score(root, room.I1), 800);
     EXPECT_EQ(Score(root, room.I2), 800);
-    Seg *chosen = ChoosePartition(root, 5);
+    Seg *chosen = ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
         << c.rotation << " " << c.size << " " << c.columns;
@@ -130,13 +131,13 @@ TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
   AddLine(se, s, east);
   AddLine(s, sw, west);
   AddLine(s, n, east, west);
-  SegBlock *root = MakeSegs();
-  Seg *divider = SegAt(6);
-  Seg *twin = SegAt(7);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, SegAt(i)), -1) << i;
+  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+  Seg *divider = CurrentLevel().SegAt(6);
+  Seg *twin = CurrentLevel().SegAt(7);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, CurrentLevel().SegAt(i)), -1) << i;
   EXPECT_EQ(Score(root, divider), 0);
   EXPECT_EQ(Score(root, twin), 0);
-  EXPECT_EQ(ChoosePartition(root, 5), FirstOf(root, divider, twin));
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), FirstOf(root, divider, twin));
 }
 
 // The terms of one seg measured against the line x = 0 pointing north
@@ -173,7 +174,7 @@ TEST(SegScan, CostsOfSplitsAndNearMisses) {
   for (const Case &c : cases) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
     Seg *seg = AddSeg(c.a, c.b, c.line);
-    FileSegInBlock(block, seg);
+    FileSegInBlock(TestBsp(), block, seg);
     SegTally t = Tally(block, partition);
     EXPECT_EQ(t.cost, c.cost) << c.name;
     int real = c.line ? 1 : 0;
@@ -183,7 +184,7 @@ TEST(SegScan, CostsOfSplitsAndNearMisses) {
     AddSegTerms<-1>(CandidateLine(partition, 7), ScanOf(seg), &t);
     EXPECT_EQ(t.cost, 0) << c.name;
     EXPECT_EQ(t.left_real | t.right_real | t.left_mini | t.right_mini, 0) << c.name;
-    RecycleBlock(block);
+    RecycleBlock(TestBsp(), block);
   }
 }
 
@@ -196,7 +197,7 @@ TEST(SegScan, SegsOfTheCandidatesLineAreOnItByDirection) {
   Seg *twin = AddSeg({0, 100}, {0, 0}, &line);
   Seg *crossing_mini = AddSeg({0, 120}, {30, 120}, nullptr, &line);  // a miniseg on the line
   SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-  for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(block, s);
+  for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(TestBsp(), block, s);
   SegTally t = Tally(block, partition);
   EXPECT_EQ(t.right_real, 2);
   EXPECT_EQ(t.left_real, 1);
@@ -209,11 +210,11 @@ TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   for (int i = 0; i < 40; i++) {
-    FileSegInBlock(root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, &plain_line));
-    FileSegInBlock(root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : &plain_line));
+    FileSegInBlock(TestBsp(), root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, &plain_line));
+    FileSegInBlock(TestBsp(), root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : &plain_line));
   }
-  FileSegInBlock(root, AddSeg({510, 30}, {510, 40}, &plain_line));  // 2 left of the line
-  FileSegInBlock(root, AddSeg({500, 50}, {520, 50}));               // a miniseg split
+  FileSegInBlock(TestBsp(), root, AddSeg({510, 30}, {510, 40}, &plain_line));  // 2 left of the line
+  FileSegInBlock(TestBsp(), root, AddSeg({500, 50}, {520, 50}));               // a miniseg split
   Seg *partition = AddSeg({512, 0}, {512, 100}, &candidate_line);
   SegTally t = Tally(root, partition);
   EXPECT_EQ(t.left_real, 41);
@@ -243,18 +244,18 @@ TEST(SegScan, BalanceAndSlant) {
     // and counts itself on its right.
     Point far = c.diagonal ? Point{-28, -28} : Point{-128, -28};
     Seg *candidate = AddSeg({-128, -128}, far, &candidate_line);
-    FileSegInBlock(block, candidate);
+    FileSegInBlock(TestBsp(), block, candidate);
     // Short segs far north-west (left) or south-east (right) of either line.
     auto add = [&](int count, Point at, Linedef *line) {
       for (int i = 0; i < count; i++)
-        FileSegInBlock(block, AddSeg({at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
+        FileSegInBlock(TestBsp(), block, AddSeg({at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
     };
     add(c.left_real, {-250, -100}, &plain_line);
     add(c.right_real - 1, {-10, -250}, &plain_line);
     add(c.left_mini, {-250, -100}, nullptr);
     add(c.right_mini, {-10, -250}, nullptr);
     EXPECT_EQ(Score(block, candidate), c.cost) << c.name;
-    RecycleBlock(block);
+    RecycleBlock(TestBsp(), block);
   }
 }
 
@@ -270,11 +271,11 @@ TEST(SegScan, GivesUpOnlyARunningCostThatReachesTheLimit) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
     Seg *candidate = AddSeg({0, 0}, {0, 100}, &candidate_line);
     // Filed in reverse: the list runs split, near-or-far, candidate, left, left.
-    FileSegInBlock(block, AddSeg({-50, 10}, {-50, 20}, &plain_line));
-    FileSegInBlock(block, AddSeg({-60, 10}, {-60, 20}, &plain_line));
-    FileSegInBlock(block, candidate);
-    FileSegInBlock(block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, &plain_line));
-    FileSegInBlock(block, AddSeg({-10, 50}, {10, 50}, &plain_line));
+    FileSegInBlock(TestBsp(), block, AddSeg({-50, 10}, {-50, 20}, &plain_line));
+    FileSegInBlock(TestBsp(), block, AddSeg({-60, 10}, {-60, 20}, &plain_line));
+    FileSegInBlock(TestBsp(), block, candidate);
+    FileSegInBlock(TestBsp(), block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, &plain_line));
+    FileSegInBlock(TestBsp(), block, AddSeg({-10, 50}, {10, 50}, &plain_line));
     const int64_t full = near ? 1001 : 1000;
     EXPECT_EQ(Score(block, candidate, full), -1) << near;
     EXPECT_EQ(Score(block, candidate, full + 1), full) << near;
@@ -284,7 +285,7 @@ TEST(SegScan, GivesUpOnlyARunningCostThatReachesTheLimit) {
     EXPECT_FALSE(scan.Tally(candidate, full, 10, &t)) << near;
     EXPECT_TRUE(scan.Tally(candidate, full + 1, 10, &t)) << near;
     EXPECT_EQ(t.cost, full) << near;
-    RecycleBlock(block);
+    RecycleBlock(TestBsp(), block);
   }
 }
 
@@ -311,13 +312,19 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
   };
   for (const Case &c : cases) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    for (int i = 0; i < c.segs; i++) FileSegInBlock(block, AddSeg({0, 1.0 * i}, {1, 1.0 * i}));
-    level_progress = 40;
-    file_progress_base = 20;
+    for (int i = 0; i < c.segs; i++) FileSegInBlock(TestBsp(), block, AddSeg({0, 1.0 * i}, {1, 1.0 * i}));
+    TestHost host;
+    HostProgress progress(host.funcs, host.comms);
+    progress.BeginFile("", 10);
+    progress.EndLevel();
+    progress.EndLevel();
+    progress.ShowLevelAt(40);
     TestHost::display.clear();
     TestHost::ticks = 0;
-    EXPECT_EQ(ChoosePartition(block, c.depth), nullptr);
-    EXPECT_EQ(level_progress, 40 + c.total) << c.segs << " at depth " << c.depth;
+    EXPECT_EQ(ChoosePartition(progress, TestBsp().split_factor, block, c.depth), nullptr);
+    if (c.total > 0)
+      EXPECT_EQ(TestHost::display[TestHost::display.size() - 2], "value 1 " + std::to_string(40 + c.total))
+          << c.segs << " at depth " << c.depth;
     EXPECT_EQ(TestHost::ticks, c.segs);
     int updates = c.total - c.up_front + (c.up_front > 0 ? 1 : 0);
     ASSERT_EQ(TestHost::display.size(), 2u * updates);
@@ -325,10 +332,8 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
       EXPECT_EQ(TestHost::display[0], "value 1 " + std::to_string(40 + c.up_front));
       EXPECT_EQ(TestHost::display[1], "value 2 " + std::to_string(20 + (40 + c.up_front) / 10));
     }
-    RecycleBlock(block);
+    RecycleBlock(TestBsp(), block);
   }
-  level_progress = 0;
-  file_progress_base = 0;
 }
 
 TEST(ChoosePartition, ACancelRequestStopsTheScan) {
@@ -337,7 +342,7 @@ TEST(ChoosePartition, ACancelRequestStopsTheScan) {
   MakeLRoom(0);
   SegBlock *root = Root();
   fixture.host.comms.cancel_requested = 1;
-  EXPECT_EQ(ChoosePartition(root, 5), nullptr);
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), nullptr);
   EXPECT_EQ(TestHost::ticks, 1);  // from MakeSegs only
 }
 
@@ -372,7 +377,7 @@ TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
   for (const Case &c : cases) {
     fixture.host.comms.cancel_requested = 0;
     ticks_before_cancel = c.cancel_at_tick;
-    EXPECT_EQ(ChoosePartition(root, 5), c.expected) << c.cancel_at_tick;
+    EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), c.expected) << c.cancel_at_tick;
     EXPECT_EQ(ticks_before_cancel, 0) << "ticks after the request";
   }
 }

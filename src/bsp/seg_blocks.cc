@@ -8,18 +8,6 @@
 
 namespace {
 
-// Blocks live in an arena whose elements never move; recycled ones wait on
-// a last-in first-out list linked through children[0].
-struct BlockPool {
-  std::deque<SegBlock> arena;
-  SegBlock *free_list = nullptr;
-};
-
-BlockPool &Pool() {
-  static BlockPool pool;
-  return pool;
-}
-
 // A block no more than this wide and high keeps every seg filed into it.
 constexpr int LEAF_SIZE = 256;
 // The box is widened by this before the side test, so a block that merely
@@ -39,8 +27,8 @@ void HoldSeg(SegBlock *block, Seg *seg) {
   seg->owner_block = block;
 }
 
-SegBlock *MakeChild(SegBlock *block, int which, bool across_x, int mid) {
-  SegBlock *child = TakeBlock();
+SegBlock *MakeChild(BspBuild &bsp, SegBlock *block, int which, bool across_x, int mid) {
+  SegBlock *child = TakeBlock(bsp);
   child->parent = block;
   child->x1 = block->x1;
   child->y1 = block->y1;
@@ -75,8 +63,8 @@ void GrowExtremes(const SegBlock *block, double *box) {
 
 }  // namespace
 
-SegBlock *TakeBlock() {
-  BlockPool &pool = Pool();
+SegBlock *TakeBlock(BspBuild &bsp) {
+  BlockPool &pool = bsp.blocks;
   SegBlock *block = pool.free_list;
   if (!block) return &pool.arena.emplace_back();  // value-initialised: all zero
   pool.free_list = block->children[0];
@@ -84,7 +72,7 @@ SegBlock *TakeBlock() {
   return block;
 }
 
-void FileSegInBlock(SegBlock *block, Seg *seg) {
+void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
   for (;;) {
     int midx = (block->x1 + block->x2) / 2;
     int midy = (block->y1 + block->y2) / 2;
@@ -110,7 +98,7 @@ void FileSegInBlock(SegBlock *block, Seg *seg) {
     }
     int which = s ? 1 : 0;
     SegBlock *child = block->children[which];
-    if (!child) child = MakeChild(block, which, across_x, across_x ? midx : midy);
+    if (!child) child = MakeChild(bsp, block, which, across_x, across_x ? midx : midy);
     block = child;
   }
 }
@@ -119,19 +107,13 @@ void CountSegInChain(SegBlock *block, Seg *seg) {
   for (; block; block = block->parent) CountSeg(block, seg);
 }
 
-void RecycleBlock(SegBlock *block) {
+void RecycleBlock(BspBuild &bsp, SegBlock *block) {
   block->seg_list = nullptr;
   for (SegBlock *child : block->children)
-    if (child) RecycleBlock(child);
-  BlockPool &pool = Pool();
+    if (child) RecycleBlock(bsp, child);
+  BlockPool &pool = bsp.blocks;
   block->children[0] = pool.free_list;
   pool.free_list = block;
-}
-
-void ReleaseBlockPool() {
-  BlockPool &pool = Pool();
-  pool.free_list = nullptr;
-  pool.arena = std::deque<SegBlock>();
 }
 
 int BlockSideOfLine(const SegBlock *block, const Seg *partition) {

@@ -3,15 +3,14 @@
 #ifndef TARVIK_BSP_SEG_BLOCKS_H
 #define TARVIK_BSP_SEG_BLOCKS_H
 
+#include "bsp/bsp_build.h"
+
 #include "level/records.h"
 
-SegBlock *TakeBlock();
-void FileSegInBlock(SegBlock *block, Seg *seg);
+SegBlock *TakeBlock(BspBuild &bsp);
+void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg);
 void CountSegInChain(SegBlock *block, Seg *seg);
-void RecycleBlock(SegBlock *block);
-// Frees every block taken since the last release, pooled or not: call it
-// only when the level's block trees are gone.
-void ReleaseBlockPool();
+void RecycleBlock(BspBuild &bsp, SegBlock *block);
 int BlockSideOfLine(const SegBlock *block, const Seg *partition);
 void SegBlockBounds(const SegBlock *block, BBox *bbox);
 

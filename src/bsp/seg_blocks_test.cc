@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/bsp_fixture_test_util.h"
+#include "test_world.h"
 
 using namespace bsp_test;
 
@@ -29,7 +30,7 @@ TEST(FileSegInBlock, SmallSegDescendsToItsLeafCountingOnTheWay) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   Seg *seg = AddSeg({10, 10}, {20, 20}, &line);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(TestBsp(), root, seg);
 
   std::vector<Box> chain;
   for (SegBlock *b = seg->owner_block; b; b = b->parent) {
@@ -49,7 +50,7 @@ TEST(FileSegInBlock, SegAcrossTheMiddleStaysInTheBlock) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   Seg *seg = AddSeg({500, 10}, {520, 10}, &line);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(TestBsp(), root, seg);
   EXPECT_EQ(seg->owner_block, root);
   EXPECT_EQ(root->seg_list, seg);
   EXPECT_EQ(root->children[0], nullptr);
@@ -60,7 +61,7 @@ TEST(FileSegInBlock, EndsOnTheMiddleCountAsUpper) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   Seg *seg = AddSeg({512, 10}, {512, 20}, &line);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(TestBsp(), root, seg);
   ASSERT_NE(root->children[1], nullptr);
   EXPECT_EQ(root->children[0], nullptr);
   EXPECT_EQ(BoxOf(root->children[1]), (Box{512, 0, 1024, 1024}));
@@ -83,7 +84,7 @@ TEST(FileSegInBlock, DividesAcrossTheLongerSideAndNeverBelowLeafSize) {
   for (const Case &c : cases) {
     SegBlock *top = AddTopBlock(c.top.x1, c.top.y1, c.top.x2, c.top.y2);
     Seg *seg = AddSeg({1, 1}, {2, 2}, &line);
-    FileSegInBlock(top, seg);
+    FileSegInBlock(TestBsp(), top, seg);
     SegBlock *b = seg->owner_block;
     while (b->parent && b->parent != top) b = b->parent;
     EXPECT_EQ(BoxOf(b), c.first_child) << c.top;
@@ -96,7 +97,7 @@ TEST(FileSegInBlock, ListsRunFromNewestAndCountMinisegsApart) {
   Seg *first = AddSeg({1, 1}, {2, 2}, &line);
   Seg *mini = AddSeg({3, 3}, {4, 4});
   Seg *last = AddSeg({5, 5}, {6, 6}, &line);
-  for (Seg *s : {first, mini, last}) FileSegInBlock(top, s);
+  for (Seg *s : {first, mini, last}) FileSegInBlock(TestBsp(), top, s);
   EXPECT_EQ(SegsInOrder(top), (std::vector<Seg *>{last, mini, first}));
   EXPECT_EQ(top->real_count, 2);
   EXPECT_EQ(top->mini_count, 1);
@@ -106,7 +107,7 @@ TEST(CountSegInChain, CountsTheBlockAndEveryAncestor) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   Seg *seg = AddSeg({10, 10}, {20, 20}, &line);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(TestBsp(), root, seg);
   Seg *mini = AddSeg({10, 10}, {20, 20});
   CountSegInChain(seg->owner_block, mini);
   CountSegInChain(seg->owner_block, seg);
@@ -122,17 +123,17 @@ TEST(BlockPool, RecycledBlocksComeBackLastInFirstOutAndZeroed) {
   BspFixture fixture;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   Seg *seg = AddSeg({10, 10}, {20, 20}, &line);
-  FileSegInBlock(root, seg);
+  FileSegInBlock(TestBsp(), root, seg);
   std::vector<SegBlock *> tree;
   for (SegBlock *b = seg->owner_block; b; b = b->parent) tree.push_back(b);
   ASSERT_EQ(tree.size(), 5u);
 
-  RecycleBlock(root);  // sub-blocks first, the root last
+  RecycleBlock(TestBsp(), root);  // sub-blocks first, the root last
   EXPECT_EQ(seg->owner_block, tree[0]);  // segs are left alone
-  SegBlock *again = TakeBlock();
+  SegBlock *again = TakeBlock(TestBsp());
   EXPECT_EQ(again, root);
   for (size_t i = 1; i < tree.size(); i++) {
-    SegBlock *next = TakeBlock();
+    SegBlock *next = TakeBlock(TestBsp());
     EXPECT_EQ(next, tree[tree.size() - 1 - i]);
     EXPECT_EQ(BoxOf(next), (Box{0, 0, 0, 0}));
     EXPECT_EQ(next->parent, nullptr);
@@ -141,7 +142,7 @@ TEST(BlockPool, RecycledBlocksComeBackLastInFirstOutAndZeroed) {
     EXPECT_EQ(next->real_count, 0);
     EXPECT_EQ(next->seg_list, nullptr);
   }
-  SegBlock *fresh = TakeBlock();
+  SegBlock *fresh = TakeBlock(TestBsp());
   EXPECT_EQ(BoxOf(fresh), (Box{0, 0, 0, 0}));
   EXPECT_EQ(fresh->children[0], nullptr);
 }
@@ -186,14 +187,14 @@ TEST(SegBlockBounds, RoundsOutwardOverTheWholeTree) {
   EXPECT_EQ(box.max_x, -32768);
   EXPECT_EQ(box.max_y, -32768);
 
-  FileSegInBlock(root, AddSeg({10, 7.9}, {0.5, -3.2}, &line));
+  FileSegInBlock(TestBsp(), root, AddSeg({10, 7.9}, {0.5, -3.2}, &line));
   SegBlockBounds(root, &box);
   EXPECT_EQ(box.min_x, 0);
   EXPECT_EQ(box.min_y, -4);
   EXPECT_EQ(box.max_x, 10);
   EXPECT_EQ(box.max_y, 8);
 
-  FileSegInBlock(root, AddSeg({-300.5, 100}, {-290, 100}));  // a miniseg in another block
+  FileSegInBlock(TestBsp(), root, AddSeg({-300.5, 100}, {-290, 100}));  // a miniseg in another block
   SegBlockBounds(root, &box);
   EXPECT_EQ(box.min_x, -301);
   EXPECT_EQ(box.max_y, 100);

@@ -14,20 +14,10 @@ namespace {
 // Gaps along the partition shorter than this get no miniseg.
 constexpr double MIN_MINISEG_LENGTH = 0.2;
 
-// Intersections live in chunks that never move, and are recycled last in,
-// first out through next_cut, so a node costs no heap traffic once the pool
-// has grown to the longest list of the level.
-RecordArray<Intersection> &CutStore() {
-  static RecordArray<Intersection> store("intersection");
-  return store;
-}
-
-Intersection *cut_pool = nullptr;
-
-Intersection *TakeCut() {
-  if (!cut_pool) return CutStore().Alloc();
-  Intersection *cut = cut_pool;
-  cut_pool = cut->next_cut;
+Intersection *TakeCut(BspBuild &bsp) {
+  if (!bsp.cuts.free_list) return bsp.cuts.store.Alloc();
+  Intersection *cut = bsp.cuts.free_list;
+  bsp.cuts.free_list = cut->next_cut;
   return cut;
 }
 
@@ -69,10 +59,10 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
   }
 }
 
-void MakeMinisegPair(const Seg *partition, SegBlock *left, SegBlock *right,
+void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right,
                      const Intersection *from, const Intersection *to) {
-  Seg *ahead = AllocSeg();
-  Seg *back = AllocSeg();
+  Seg *ahead = bsp.level.AllocSeg();
+  Seg *back = bsp.level.AllocSeg();
   ahead->start_vertex = from->vertex;
   ahead->end_vertex = to->vertex;
   back->start_vertex = to->vertex;
@@ -85,14 +75,14 @@ void MakeMinisegPair(const Seg *partition, SegBlock *left, SegBlock *right,
   ahead->origin_linedef = back->origin_linedef = partition->linedef;
   RecalcSeg(ahead);
   RecalcSeg(back);
-  FileSegInBlock(right, ahead);
-  FileSegInBlock(left, back);
+  FileSegInBlock(bsp, right, ahead);
+  FileSegInBlock(bsp, left, back);
 }
 
 // Lays minisegs across the gap between two consecutive intersections where
 // the partition runs through open space, and reports gaps that cannot be
 // closed.
-void CloseGap(const Seg *partition, SegBlock *left, SegBlock *right, const Intersection *c,
+void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, const Intersection *c,
               const Intersection *d) {
   if (!c->opens_ahead && !d->opens_back) return;  // a wall or the void lies between
 
@@ -102,31 +92,31 @@ void CloseGap(const Seg *partition, SegBlock *left, SegBlock *right, const Inter
   const Vertex *cv = c->vertex;
   const Vertex *dv = d->vertex;
   if (gap < MIN_MINISEG_LENGTH) {
-    ShowMinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
+    bsp.level.report.MinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
     return;
   }
 
   if (c->opens_ahead && d->opens_back) {
     if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
-      ShowMinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
+      bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
-    MakeMinisegPair(partition, left, right, c, d);
+    MakeMinisegPair(bsp, partition, left, right, c, d);
     return;
   }
 
   if (c->opens_ahead)
-    ShowMinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
   else
-    ShowMinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
 }
 
 }  // namespace
 
-void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
+void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
                   Intersection **cuts, SplitWatcher *watcher) {
-  Tick();
+  bsp.level.progress.Tick();
 
   // Pieces that a split links into this list are divided when the walk
   // reaches them.
@@ -134,13 +124,13 @@ void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBloc
     block->seg_list = seg->next_seg;
     seg->next_seg = nullptr;
     seg->owner_block = nullptr;
-    DivideSeg(seg, partition, left, right, cuts, watcher);
+    DivideSeg(bsp, seg, partition, left, right, cuts, watcher);
   }
 
   for (SegBlock *&child : block->children) {
     if (!child) continue;
-    SeparateSegs(child, partition, left, right, cuts, watcher);
-    RecycleBlock(child);
+    SeparateSegs(bsp, child, partition, left, right, cuts, watcher);
+    RecycleBlock(bsp, child);
     child = nullptr;
   }
 
@@ -148,7 +138,7 @@ void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBloc
   block->mini_count = 0;
 }
 
-void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
+void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
                Intersection **cuts, SplitWatcher *watcher) {
   // Segs of the partition's own linedef lie on its line by definition.
   double a = 0;
@@ -162,51 +152,51 @@ void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
   // scoring: every seg it counted on a side goes there.
   const double e = LINE_TOLERANCE;
   if (std::fabs(a) <= e && std::fabs(b) <= e) {
-    RecordIntersection(cuts, seg->start_vertex, partition);
-    RecordIntersection(cuts, seg->end_vertex, partition);
+    RecordIntersection(bsp, cuts, seg->start_vertex, partition);
+    RecordIntersection(bsp, cuts, seg->end_vertex, partition);
     double dot = seg->delta_x * partition->delta_x + seg->delta_y * partition->delta_y;
-    FileSegInBlock(dot >= 0 ? right : left, seg);
+    FileSegInBlock(bsp, dot >= 0 ? right : left, seg);
     return;
   }
 
   if (a > -e && b > -e) {
     if (a < e)
-      RecordIntersection(cuts, seg->start_vertex, partition);
+      RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     else if (b < e)
-      RecordIntersection(cuts, seg->end_vertex, partition);
-    FileSegInBlock(right, seg);
+      RecordIntersection(bsp, cuts, seg->end_vertex, partition);
+    FileSegInBlock(bsp, right, seg);
     return;
   }
 
   if (a < e && b < e) {
     if (a > -e)
-      RecordIntersection(cuts, seg->start_vertex, partition);
+      RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     else if (b > -e)
-      RecordIntersection(cuts, seg->end_vertex, partition);
-    FileSegInBlock(left, seg);
+      RecordIntersection(bsp, cuts, seg->end_vertex, partition);
+    FileSegInBlock(bsp, left, seg);
     return;
   }
 
   double x;
   double y;
   SplitPoint(seg, partition, a, b, &x, &y);
-  Seg *piece = BreakSeg(seg, x, y, watcher);
-  RecordIntersection(cuts, seg->end_vertex, partition);
+  Seg *piece = BreakSeg(bsp, seg, x, y, watcher);
+  RecordIntersection(bsp, cuts, seg->end_vertex, partition);
 
   if (a < 0) {
-    FileSegInBlock(left, seg);
-    FileSegInBlock(right, piece);
+    FileSegInBlock(bsp, left, seg);
+    FileSegInBlock(bsp, right, piece);
   } else {
-    FileSegInBlock(right, seg);
-    FileSegInBlock(left, piece);
+    FileSegInBlock(bsp, right, seg);
+    FileSegInBlock(bsp, left, piece);
   }
 }
 
-Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher) {
-  Vertex *vertex = MakeSplitVertex(seg, x, y);
+Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher) {
+  Vertex *vertex = MakeSplitVertex(bsp, seg, x, y);
   if (watcher) watcher->SegChanging(seg);
 
-  Seg *piece = AllocSeg();
+  Seg *piece = bsp.level.AllocSeg();
   *piece = *seg;
   piece->next_seg = nullptr;
 
@@ -223,7 +213,7 @@ Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher) {
   if (twin->owner_block) CountSegInChain(twin->owner_block, twin);
   if (watcher) watcher->SegChanging(twin);
 
-  Seg *twin_piece = AllocSeg();
+  Seg *twin_piece = bsp.level.AllocSeg();
   *twin_piece = *twin;
   piece->twin = twin_piece;
   twin_piece->twin = piece;
@@ -237,10 +227,10 @@ Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher) {
   return piece;
 }
 
-void RecordIntersection(Intersection **cuts, Vertex *vertex, const Seg *partition) {
+void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, const Seg *partition) {
   if (IsListed(*cuts, vertex)) return;
 
-  Intersection *cut = TakeCut();
+  Intersection *cut = TakeCut(bsp);
   cut->vertex = vertex;
   cut->distance_along = AlongDistance(partition, vertex->x, vertex->y);
 
@@ -257,18 +247,13 @@ void RecordIntersection(Intersection **cuts, Vertex *vertex, const Seg *partitio
   InsertByDistance(cuts, cut);
 }
 
-void MakeMinisegs(const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts) {
+void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts) {
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
-    CloseGap(partition, left, right, c, c->next_cut);
+    CloseGap(bsp, partition, left, right, c, c->next_cut);
 
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;
-    cut->next_cut = cut_pool;
-    cut_pool = cut;
+    cut->next_cut = bsp.cuts.free_list;
+    bsp.cuts.free_list = cut;
   }
-}
-
-void ReleaseCutPool() {
-  cut_pool = nullptr;
-  CutStore().Release();
 }

@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_SEG_DIVISION_H
 #define TARVIK_BSP_SEG_DIVISION_H
 
+#include "bsp/bsp_build.h"
+
 #include "level/records.h"
 
 // Told of every seg a split is about to change (the seg and its twin),
@@ -15,13 +17,12 @@ class SplitWatcher {
   ~SplitWatcher() = default;
 };
 
-void SeparateSegs(SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
+void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
                   Intersection **cuts, SplitWatcher *watcher = nullptr);
-void DivideSeg(Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
+void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
                Intersection **cuts, SplitWatcher *watcher = nullptr);
-Seg *BreakSeg(Seg *seg, double x, double y, SplitWatcher *watcher = nullptr);
-void RecordIntersection(Intersection **cuts, Vertex *vertex, const Seg *partition);
-void MakeMinisegs(const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts);
-void ReleaseCutPool();
+Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher = nullptr);
+void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, const Seg *partition);
+void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts);
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
+#include "test_world.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(SegDivisionTest, LShapedRoomDividedAlongItsInnerWall) {
 
   SegBlock *left = BlockLike(root);
   SegBlock *right = BlockLike(root);
-  SeparateSegs(root, i2, left, right, &cuts);
+  SeparateSegs(TestBsp(), root, i2, left, right, &cuts);
 
   EXPECT_EQ(root->seg_list, nullptr);
   EXPECT_EQ(root->real_count, 0);
@@ -61,7 +62,7 @@ TEST_F(SegDivisionTest, LShapedRoomDividedAlongItsInnerWall) {
     EXPECT_EQ(list[i]->vertex->y, 64);
   }
 
-  MakeMinisegs(i2, left, right, &cuts);
+  MakeMinisegs(TestBsp(), i2, left, right, &cuts);
   EXPECT_EQ(cuts, nullptr);
   EXPECT_TRUE(TestHost::messages.empty()) << TestHost::AllMessages();
 
@@ -100,12 +101,12 @@ TEST_F(SegDivisionTest, CrossingSegIsSplitAtTheLineAndItsStartPieceGoesLeft) {
   for (const Case &c : cases) {
     Seg *p = SideSeg(Wall(c.px1, c.py1, c.px2, c.py2, s), 0);
     Seg *g = SideSeg(Wall(0, 0, 10, 0, s), 0);
-    root = TakeBlock();
+    root = TakeBlock(TestBsp());
     root->x2 = root->y2 = 256;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
 
-    DivideSeg(g, p, left, right, &cuts);
+    DivideSeg(TestBsp(), g, p, left, right, &cuts);
 
     Vertex *v = g->end_vertex;
     if (c.exact) {
@@ -125,7 +126,7 @@ TEST_F(SegDivisionTest, CrossingSegIsSplitAtTheLineAndItsStartPieceGoesLeft) {
     EXPECT_EQ(CutsOf(cuts).size(), 1u);
     EXPECT_EQ(cuts->vertex, v);
 
-    MakeMinisegs(p, left, right, &cuts);
+    MakeMinisegs(TestBsp(), p, left, right, &cuts);
   }
 }
 
@@ -150,17 +151,17 @@ TEST_F(SegDivisionTest, EndsWithinTheToleranceAreRecordedAndTheSegKeepsItsSide) 
   };
   std::vector<Seg *> segs;
   for (const Case &c : cases) segs.push_back(SideSeg(Wall(c.x1, c.y1, c.x2, c.y2, s), 0));
-  BuildVertexTips();
+  BuildVertexTips(TestBsp());
 
   for (size_t i = 0; i < segs.size(); i++) {
     const Case &c = cases[i];
     Seg *g = segs[i];
-    root = TakeBlock();
+    root = TakeBlock(TestBsp());
     root->x1 = root->y1 = -128;
     root->x2 = root->y2 = 128;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
-    DivideSeg(g, partition, left, right, &cuts);
+    DivideSeg(TestBsp(), g, partition, left, right, &cuts);
 
     EXPECT_EQ(g->owner_block, c.right ? right : left) << i;
     std::vector<const Vertex *> expected;
@@ -171,7 +172,7 @@ TEST_F(SegDivisionTest, EndsWithinTheToleranceAreRecordedAndTheSegKeepsItsSide) 
     if (c.recorded == kBoth && c.x1 > c.x2) std::swap(expected[0], expected[1]);
     EXPECT_EQ(got, expected) << i;
 
-    MakeMinisegs(partition, left, right, &cuts);
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
   }
 }
 
@@ -184,7 +185,7 @@ TEST_F(SegDivisionTest, TwoSidedLineIsSplitOnceForBothSides) {
 
   SegBlock *left = BlockLike(root);
   SegBlock *right = BlockLike(root);
-  SeparateSegs(root, partition, left, right, &cuts);
+  SeparateSegs(TestBsp(), root, partition, left, right, &cuts);
 
   std::vector<Seg *> left_segs = SegsOf(left);
   std::vector<Seg *> right_segs = SegsOf(right);
@@ -213,7 +214,7 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
     g->twin = twin;
     twin->twin = g;
 
-    Subsector *sub = AllocSubsector();
+    Subsector *sub = CurrentLevel().AllocSubsector();
     SegBlock *block = nullptr;
     if (in_subsector) {
       // A subsector finished earlier holds the twin, then another seg.
@@ -222,13 +223,13 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
       sub->middle_x = 1.5;
       sub->middle_y = 2.5;
     } else {
-      block = TakeBlock();
+      block = TakeBlock(TestBsp());
       block->x2 = block->y2 = 64;
-      FileSegInBlock(block, after);
-      FileSegInBlock(block, twin);
+      FileSegInBlock(TestBsp(), block, after);
+      FileSegInBlock(TestBsp(), block, twin);
     }
 
-    Seg *piece = BreakSeg(g, 6, 0);
+    Seg *piece = BreakSeg(TestBsp(), g, 6, 0);
     Seg *twin_piece = piece->twin;
     ASSERT_NE(twin_piece, nullptr);
     EXPECT_EQ(twin_piece->twin, piece);
@@ -252,7 +253,7 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
     } else {
       EXPECT_EQ(twin_piece->owner_block, block);
       EXPECT_EQ(block->real_count, 3);
-      RecycleBlock(block);
+      RecycleBlock(TestBsp(), block);
     }
   }
 }
@@ -261,19 +262,19 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   Sector *s = NewSector();
   partition = SideSeg(Wall(0, 0, 1, 0, s), 0);
   for (double x : {5.0, -3.0}) Wall(x, 0, x, 10, s);
-  BuildVertexTips();
+  BuildVertexTips(TestBsp());
   // A second vertex at (5, 0): intersections are told apart by identity.
-  Vertex *twin_place = AllocVertex();
+  Vertex *twin_place = CurrentLevel().AllocVertex();
   twin_place->x = 5;
-  VertexTip *tip = AllocVertexTip();
+  VertexTip *tip = CurrentLevel().AllocVertexTip();
   tip->angle = 90;
   AddTip(twin_place, tip);
 
-  RecordIntersection(&cuts, VertexAtPoint(5, 0), partition);
-  RecordIntersection(&cuts, VertexAtPoint(-3, 0), partition);
-  RecordIntersection(&cuts, twin_place, partition);  // same place, other vertex
-  RecordIntersection(&cuts, VertexAtPoint(0, 0), partition);
-  RecordIntersection(&cuts, VertexAtPoint(5, 0), partition);  // already listed
+  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(5, 0), partition);
+  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(-3, 0), partition);
+  RecordIntersection(TestBsp(), &cuts, twin_place, partition);  // same place, other vertex
+  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(0, 0), partition);
+  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(5, 0), partition);  // already listed
 
   std::vector<Intersection *> list = CutsOf(cuts);
   ASSERT_EQ(list.size(), 4u);
@@ -284,9 +285,9 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   for (size_t i = 1; i < list.size(); i++) EXPECT_EQ(list[i]->prev_cut, list[i - 1]);
 
   // Entries come back from the pool last in, first out.
-  root = TakeBlock();
-  MakeMinisegs(partition, root, root, &cuts);
-  RecordIntersection(&cuts, VertexAtPoint(0, 0), partition);
+  root = TakeBlock(TestBsp());
+  MakeMinisegs(TestBsp(), partition, root, root, &cuts);
+  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(0, 0), partition);
   EXPECT_EQ(cuts, list[3]);
 }
 
@@ -297,15 +298,15 @@ class MinisegGapTest : public SegDivisionTest {
   // A vertex on the line y = 0 whose walls run north and south, with the
   // given sectors on their east and west sides.
   Vertex *GapVertex(double x, Sector *east, Sector *west) {
-    Vertex *v = AllocVertex();
+    Vertex *v = CurrentLevel().AllocVertex();
     v->x = x;
     v->index = CurrentLevel().vertices.count() - 1;
-    VertexTip *north = AllocVertexTip();
+    VertexTip *north = CurrentLevel().AllocVertexTip();
     north->angle = 90;
     north->left_sector = west;
     north->right_sector = east;
     AddTip(v, north);
-    VertexTip *south = AllocVertexTip();
+    VertexTip *south = CurrentLevel().AllocVertexTip();
     south->angle = 270;
     south->left_sector = east;
     south->right_sector = west;
@@ -348,20 +349,20 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairOnlyWhenOpenAndLongEnough) {
   partition = SideSeg(Wall(0, 0, 1, 0, sector), 0);  // along distance = x
   for (const Case &k : cases) {
     TestHost::messages.clear();
-    minor_warnings = 0;
-    root = TakeBlock();
+    TestReport().ResetCounts();
+    root = TakeBlock(TestBsp());
     root->x1 = root->y1 = -128;
     root->x2 = root->y2 = 128;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
-    RecordIntersection(&cuts, MakeKind(k.c, 0), partition);
-    RecordIntersection(&cuts, MakeKind(k.d, k.gap), partition);
+    RecordIntersection(TestBsp(), &cuts, MakeKind(k.c, 0), partition);
+    RecordIntersection(TestBsp(), &cuts, MakeKind(k.d, k.gap), partition);
 
-    MakeMinisegs(partition, left, right, &cuts);
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
 
     std::string all = TestHost::AllMessages();
     EXPECT_EQ(all, k.message) << k.gap;
-    EXPECT_EQ(minor_warnings, k.message.empty() ? 0 : 1);
+    EXPECT_EQ(MinorWarnings(), k.message.empty() ? 0 : 1);
     EXPECT_EQ(right->mini_count, k.pairs);
     EXPECT_EQ(left->mini_count, k.pairs);
     if (k.pairs) {

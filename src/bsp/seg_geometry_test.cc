@@ -71,7 +71,7 @@ TEST(RecalcSeg, ZeroLengthIsAnInternalError) {
   BspFixture fixture;
   Seg *seg = AddSeg({0, 0}, {10, 0});
   seg->end_vertex = seg->start_vertex;
-  EXPECT_THROW(RecalcSeg(seg), FatalError);
+  EXPECT_FATAL(RecalcSeg(seg));
   EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Seg 0x"), std::string::npos) << TestHost::fatal;
   EXPECT_NE(TestHost::fatal.find(" has zero p_length. ***"), std::string::npos) << TestHost::fatal;
 }

@@ -13,18 +13,17 @@
 namespace {
 
 // Hands out the next output numbers to a subsector's segs, in list order.
-void NumberSegs(Subsector *subsector) {
-  Level &level = CurrentLevel();
+void NumberSegs(BspBuild &bsp, Subsector *subsector) {
   subsector->seg_total = 0;
   for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
-    seg->out_index = level.next_seg_index++;
+    seg->out_index = bsp.level.next_seg_index++;
     subsector->seg_total++;
   }
 }
 
 // Counts the places where a seg does not end exactly where the next one
 // (wrapping round to the first) starts.
-void CheckClosure(const Subsector *subsector) {
+void CheckClosure(BspBuild &bsp, const Subsector *subsector) {
   int gaps = 0;
   int segs = 0;
   for (const Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
@@ -35,7 +34,7 @@ void CheckClosure(const Subsector *subsector) {
     segs++;
   }
   if (gaps > 0)
-    ShowMinorWarning("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n",
+    bsp.level.report.MinorWarning("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n",
                      subsector->out_index, subsector->middle_x, subsector->middle_y, gaps,
                      segs);
 }
@@ -70,19 +69,18 @@ void RelinkSegs(Subsector *subsector, Drop drop) {
 
 }  // namespace
 
-void OrderAllSubsectors() {
-  Tick();
-  Level &level = CurrentLevel();
-  for (int n = 0; n < level.subsectors.count(); n++) {
-    Subsector *subsector = SubsectorAt(n);
+void OrderAllSubsectors(BspBuild &bsp) {
+  bsp.level.progress.Tick();
+  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
+    Subsector *subsector = bsp.level.SubsectorAt(n);
     ClockwiseOrder(subsector);
-    NumberSegs(subsector);
-    CheckClosure(subsector);
-    CheckSubsectorSectors(subsector);
+    NumberSegs(bsp, subsector);
+    CheckClosure(bsp, subsector);
+    CheckSubsectorSectors(bsp, subsector);
   }
 }
 
-void CheckSubsectorSectors(Subsector *subsector) {
+void CheckSubsectorSectors(BspBuild &bsp, Subsector *subsector) {
   const Seg *reference = subsector->seg_list;
   while (reference && !IsPlainSector(reference->sector)) reference = reference->next_seg;
   if (!reference) return;
@@ -91,11 +89,11 @@ void CheckSubsectorSectors(Subsector *subsector) {
   for (const Seg *seg = reference->next_seg; seg; seg = seg->next_seg) {
     if (!IsPlainSector(seg->sector) || seg->sector == expected) continue;
     if (seg->linedef)
-      ShowMinorWarning("Sector #%d has sidedef facing #%d (line #%d) near (%1.0f,%1.0f).\n",
+      bsp.level.report.MinorWarning("Sector #%d has sidedef facing #%d (line #%d) near (%1.0f,%1.0f).\n",
                        expected->index, seg->sector->index, seg->linedef->index,
                        subsector->middle_x, subsector->middle_y);
     else
-      ShowMinorWarning("Sector #%d has sidedef facing #%d near (%1.0f,%1.0f).\n",
+      bsp.level.report.MinorWarning("Sector #%d has sidedef facing #%d near (%1.0f,%1.0f).\n",
                        expected->index, seg->sector->index, subsector->middle_x,
                        subsector->middle_y);
   }
@@ -103,7 +101,7 @@ void CheckSubsectorSectors(Subsector *subsector) {
 
 namespace {
 
-void SnapSubsecSegs(Subsector *subsector) {
+void SnapSubsecSegs(BspBuild &bsp, Subsector *subsector) {
   int surviving_real = 0;
   Seg *last_collapsed_real = nullptr;
 
@@ -127,7 +125,7 @@ void SnapSubsecSegs(Subsector *subsector) {
     // A subsector must keep a wall: stretch the last one that vanished
     // until its end reaches another whole-number point.
     last_collapsed_real->end_vertex =
-        NewVertexDegenerate(last_collapsed_real->start_vertex, last_collapsed_real->end_vertex);
+        NewVertexDegenerate(bsp, last_collapsed_real->start_vertex, last_collapsed_real->end_vertex);
     last_collapsed_real->collapsed = 0;
   }
 
@@ -138,27 +136,25 @@ void SnapSubsecSegs(Subsector *subsector) {
 
 }  // namespace
 
-void SnapAllSubsecs() {
-  Level &level = CurrentLevel();
-  level.next_seg_index = 0;
-  Tick();
-  for (int n = 0; n < level.subsectors.count(); n++) {
-    Subsector *subsector = SubsectorAt(n);
-    SnapSubsecSegs(subsector);
-    NumberSegs(subsector);
+void SnapAllSubsecs(BspBuild &bsp) {
+  bsp.level.next_seg_index = 0;
+  bsp.level.progress.Tick();
+  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
+    Subsector *subsector = bsp.level.SubsectorAt(n);
+    SnapSubsecSegs(bsp, subsector);
+    NumberSegs(bsp, subsector);
   }
 }
 
-void DropMinisegs() {
-  Tick();
-  Level &level = CurrentLevel();
-  level.next_seg_index = 0;
-  for (int n = 0; n < level.subsectors.count(); n++) {
-    Subsector *subsector = SubsectorAt(n);
+void DropMinisegs(BspBuild &bsp) {
+  bsp.level.progress.Tick();
+  bsp.level.next_seg_index = 0;
+  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
+    Subsector *subsector = bsp.level.SubsectorAt(n);
     RelinkSegs(subsector, [](const Seg *seg) { return seg->linedef == nullptr; });
     if (!subsector->seg_list)
       FailInternal("Subsector %d normalised to being EMPTY", subsector->out_index);
-    NumberSegs(subsector);
+    NumberSegs(bsp, subsector);
   }
 }
 

@@ -3,12 +3,14 @@
 #ifndef TARVIK_BSP_TREE_FINISHING_H
 #define TARVIK_BSP_TREE_FINISHING_H
 
+#include "bsp/bsp_build.h"
+
 #include "level/records.h"
 
-void OrderAllSubsectors();
-void CheckSubsectorSectors(Subsector *subsector);
-void SnapAllSubsecs();
-void DropMinisegs();
+void OrderAllSubsectors(BspBuild &bsp);
+void CheckSubsectorSectors(BspBuild &bsp, Subsector *subsector);
+void SnapAllSubsecs(BspBuild &bsp);
+void DropMinisegs(BspBuild &bsp);
 int TreeHeight(const Node *node);
 
 #endif

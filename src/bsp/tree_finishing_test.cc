@@ -9,6 +9,7 @@
 #include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "test_world.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class TreeFinishingTest : public ::testing::Test {
   ~TreeFinishingTest() override { ReleaseLevel(); }
 
   Vertex *V(double x, double y) {
-    Vertex *v = AllocVertex();
+    Vertex *v = CurrentLevel().AllocVertex();
     v->x = x;
     v->y = y;
     v->index = CurrentLevel().normal_vertex_count++;
@@ -33,13 +34,13 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   Linedef *Line(int index) {
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->index = index;
     return line;
   }
 
   Sector *SectorNumbered(int index, int tag = 0) {
-    Sector *sector = AllocSector();
+    Sector *sector = CurrentLevel().AllocSector();
     sector->index = index;
     sector->tag = tag;
     sector->special_tag = tag >= 900 && tag <= 999;
@@ -49,7 +50,7 @@ class TreeFinishingTest : public ::testing::Test {
   // linedef none makes a miniseg.
   Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *linedef = nullptr,
                Sector *sector = nullptr) {
-    Seg *seg = AllocSeg();
+    Seg *seg = CurrentLevel().AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = linedef;
@@ -59,7 +60,7 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   Subsector *MakeSubsector(const std::vector<Seg *> &segs) {
-    Subsector *subsector = AllocSubsector();
+    Subsector *subsector = CurrentLevel().AllocSubsector();
     subsector->out_index = CurrentLevel().subsectors.count() - 1;
     double sx = 0, sy = 0;
     for (size_t i = 0; i < segs.size(); i++) {
@@ -101,15 +102,15 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   Seg *square_mini = square->seg_list->next_seg->next_seg->next_seg;
   Seg *triangle_mini = triangle->seg_list->next_seg->next_seg;
 
-  OrderAllSubsectors();
+  OrderAllSubsectors(TestBsp());
   EXPECT_EQ(Numbers(square), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(square->seg_total, 4);
   EXPECT_EQ(triangle->seg_total, 3);
   EXPECT_EQ(CurrentLevel().next_seg_index, 7);
-  EXPECT_EQ(minor_warnings, 0) << TestHost::AllMessages();
+  EXPECT_EQ(MinorWarnings(), 0) << TestHost::AllMessages();
 
-  DropMinisegs();
+  DropMinisegs(TestBsp());
   EXPECT_EQ(Numbers(square), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{3, 4}));
   EXPECT_EQ(square->seg_total, 3);
@@ -128,10 +129,10 @@ TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
   Vertex *e = V(100, 64), *f = V(164, 64), *g = V(164, 0), *h = V(100, 0);
   MakeSubsector({MakeSeg(e, f, Line(4)), MakeSeg(f, g, Line(5)), MakeSeg(g, h, Line(6))});
 
-  OrderAllSubsectors();
-  EXPECT_EQ(minor_warnings, 1);
+  OrderAllSubsectors(TestBsp());
+  EXPECT_EQ(MinorWarnings(), 1);
   ASSERT_EQ(TestHost::messages.size(), 1u);
-  const Subsector *open = SubsectorAt(1);
+  const Subsector *open = CurrentLevel().SubsectorAt(1);
   EXPECT_EQ(TestHost::messages[0],
             FormatText("Warning: Subsector #1 near (%1.1f,%1.1f) is not closed (1 gaps, 3 segs)\n",
                        open->middle_x, open->middle_y));
@@ -150,7 +151,7 @@ TEST_F(TreeFinishingTest, SectorCheckNamesEachStrangerAgainstTheFirstPlainSector
   subsector->middle_x = 24.6;
   subsector->middle_y = 5.2;
 
-  CheckSubsectorSectors(subsector);
+  CheckSubsectorSectors(TestBsp(), subsector);
   EXPECT_EQ(TestHost::messages,
             (std::vector<std::string>{
                 "Warning: Sector #3 has sidedef facing #7 near (25,5).\n",
@@ -166,7 +167,7 @@ TEST_F(TreeFinishingTest, RoundingDropsSegsThatShrinkToAPoint) {
   Subsector *subsector = MakeSubsector({tiny_wall, tiny_mini, long_wall});
   CurrentLevel().next_seg_index = 3;
 
-  SnapAllSubsecs();
+  SnapAllSubsecs(TestBsp());
   EXPECT_EQ(subsector->seg_list, long_wall);
   EXPECT_EQ(long_wall->next_seg, nullptr);
   EXPECT_EQ(long_wall->out_index, 0);
@@ -184,7 +185,7 @@ TEST_F(TreeFinishingTest, RoundingRevivesACollapsedOnlyWall) {
   Subsector *subsector = MakeSubsector({wall, MakeSeg(b, c), MakeSeg(c, a)});
   int vertices_before = CurrentLevel().vertices.count();
 
-  SnapAllSubsecs();
+  SnapAllSubsecs(TestBsp());
   EXPECT_EQ(subsector->seg_list, wall);
   EXPECT_FALSE(wall->collapsed);
   EXPECT_EQ(wall->out_index, 0);
@@ -209,7 +210,7 @@ TEST_F(TreeFinishingTest, RoundingSwapsInNormalCopies) {
   Seg *third = MakeSeg(gl_split, a);
   MakeSubsector({first, second, third});
 
-  SnapAllSubsecs();
+  SnapAllSubsecs(TestBsp());
   EXPECT_EQ(second->end_vertex, copy);
   EXPECT_EQ(third->start_vertex, copy);
   EXPECT_EQ(first->start_vertex, a);
@@ -219,7 +220,7 @@ TEST_F(TreeFinishingTest, InternalErrorsForSubsectorsLeftWithoutWalls) {
   {
     Vertex *a = V(0.1, 0.1), *b = V(0.9, 0.9);
     MakeSubsector({MakeSeg(a, b), MakeSeg(b, a)});
-    EXPECT_THROW(SnapAllSubsecs(), FatalError);
+    EXPECT_FATAL(SnapAllSubsecs(TestBsp()));
     EXPECT_NE(TestHost::fatal.find("Subsector 0 rounded off with NO real segs"),
               std::string::npos);
   }
@@ -228,17 +229,17 @@ TEST_F(TreeFinishingTest, InternalErrorsForSubsectorsLeftWithoutWalls) {
     Vertex *a = V(0, 0), *b = V(64, 0), *c = V(0, 64);
     MakeSubsector({MakeSeg(a, b, Line(0)), MakeSeg(b, c, Line(1)), MakeSeg(c, a, Line(2))});
     MakeSubsector({MakeSeg(a, b), MakeSeg(b, c), MakeSeg(c, a)});
-    EXPECT_THROW(DropMinisegs(), FatalError);
+    EXPECT_FATAL(DropMinisegs(TestBsp()));
     EXPECT_NE(TestHost::fatal.find("Subsector 1 normalised to being EMPTY"), std::string::npos);
   }
 }
 
 TEST_F(TreeFinishingTest, TreeHeightCountsSubsectorLeavesAsOne) {
-  Subsector *leaf = AllocSubsector();
-  Node *lower = AllocNode();
+  Subsector *leaf = CurrentLevel().AllocSubsector();
+  Node *lower = CurrentLevel().AllocNode();
   lower->right.child_subsector = leaf;
   lower->left.child_subsector = leaf;
-  Node *root = AllocNode();
+  Node *root = CurrentLevel().AllocNode();
   root->right.child_subsector = leaf;
   root->left.child_node = lower;
 

@@ -15,6 +15,7 @@
 #include "bsp/vertex_tips.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "test_world.h"
 
 class TreeFixture : public ::testing::Test {
  protected:
@@ -29,13 +30,11 @@ class TreeFixture : public ::testing::Test {
   }
 
   ~TreeFixture() override {
-    ReleaseCutPool();
-    ReleaseBlockPool();
     ReleaseLevel();
   }
 
   Sector *NewSector() {
-    Sector *sector = AllocSector();
+    Sector *sector = CurrentLevel().AllocSector();
     sector->index = CurrentLevel().sectors.count() - 1;
     return sector;
   }
@@ -44,7 +43,7 @@ class TreeFixture : public ::testing::Test {
   Vertex *VertexAtPoint(double x, double y) {
     for (Vertex *v : CurrentLevel().vertices)
       if (v->x == x && v->y == y) return v;
-    Vertex *v = AllocVertex();
+    Vertex *v = CurrentLevel().AllocVertex();
     v->x = x;
     v->y = y;
     v->index = CurrentLevel().normal_vertex_count++;
@@ -53,14 +52,14 @@ class TreeFixture : public ::testing::Test {
 
   Sidedef *NewSide(Sector *sector) {
     if (!sector) return nullptr;
-    Sidedef *side = AllocSidedef();
+    Sidedef *side = CurrentLevel().AllocSidedef();
     side->sector = sector;
     return side;
   }
 
   Linedef *Wall(double x1, double y1, double x2, double y2, Sector *right,
                 Sector *left = nullptr) {
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->start_vertex = VertexAtPoint(x1, y1);
     line->end_vertex = VertexAtPoint(x2, y2);
     line->right_side = NewSide(right);
@@ -72,7 +71,7 @@ class TreeFixture : public ::testing::Test {
 
   // A seg along one side of a line, with its cached values, in no block.
   static Seg *SideSeg(Linedef *line, int side) {
-    Seg *seg = AllocSeg();
+    Seg *seg = CurrentLevel().AllocSeg();
     seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
     seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
     seg->linedef = line;
@@ -88,8 +87,8 @@ class TreeFixture : public ::testing::Test {
   // Tips for every wall, and one seg per wall side filed in a new root
   // block; returns the right-side segs in wall order.
   std::vector<Seg *> FileAllSegs(int x1, int y1, int x2, int y2) {
-    BuildVertexTips();
-    root = TakeBlock();
+    BuildVertexTips(TestBsp());
+    root = TakeBlock(TestBsp());
     root->x1 = x1;
     root->y1 = y1;
     root->x2 = x2;
@@ -97,20 +96,20 @@ class TreeFixture : public ::testing::Test {
     std::vector<Seg *> right_segs;
     for (Linedef *line : CurrentLevel().linedefs) {
       Seg *right = SideSeg(line, 0);
-      FileSegInBlock(root, right);
+      FileSegInBlock(TestBsp(), root, right);
       right_segs.push_back(right);
       if (line->left_side) {
         Seg *left = SideSeg(line, 1);
         right->twin = left;
         left->twin = right;
-        FileSegInBlock(root, left);
+        FileSegInBlock(TestBsp(), root, left);
       }
     }
     return right_segs;
   }
 
   static SegBlock *BlockLike(const SegBlock *box) {
-    SegBlock *block = TakeBlock();
+    SegBlock *block = TakeBlock(TestBsp());
     block->x1 = box->x1;
     block->y1 = box->y1;
     block->x2 = box->x2;

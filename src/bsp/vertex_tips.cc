@@ -8,17 +8,17 @@
 
 namespace {
 
-void NumberNormal(Vertex *vertex) {
-  vertex->index = CurrentLevel().normal_vertex_count++;
+void NumberNormal(BspBuild &bsp, Vertex *vertex) {
+  vertex->index = bsp.level.normal_vertex_count++;
 }
 
-void NumberGL(Vertex *vertex) {
-  vertex->index = CurrentLevel().gl_vertex_count++;
+void NumberGL(BspBuild &bsp, Vertex *vertex) {
+  vertex->index = bsp.level.gl_vertex_count++;
   vertex->is_gl = true;
 }
 
-void AddNewTip(Vertex *vertex, double angle, Sector *left, Sector *right) {
-  VertexTip *tip = AllocVertexTip();
+void AddNewTip(BspBuild &bsp, Vertex *vertex, double angle, Sector *left, Sector *right) {
+  VertexTip *tip = bsp.level.AllocVertexTip();
   tip->angle = angle;
   tip->left_sector = left;
   tip->right_sector = right;
@@ -48,15 +48,15 @@ void AddTip(Vertex *vertex, VertexTip *tip) {
   if (tip->next_tip) tip->next_tip->prev_tip = tip;
 }
 
-void BuildVertexTips() {
-  Tick();
-  for (Linedef *line : CurrentLevel().linedefs) {
+void BuildVertexTips(BspBuild &bsp) {
+  bsp.level.progress.Tick();
+  for (Linedef *line : bsp.level.linedefs) {
     Sector *left = SideSector(line->left_side);
     Sector *right = SideSector(line->right_side);
     Vertex *start = line->start_vertex;
     Vertex *end = line->end_vertex;
-    AddNewTip(start, AngleOf(end->x - start->x, end->y - start->y), left, right);
-    AddNewTip(end, AngleOf(start->x - end->x, start->y - end->y), right, left);
+    AddNewTip(bsp, start, AngleOf(end->x - start->x, end->y - start->y), left, right);
+    AddNewTip(bsp, end, AngleOf(start->x - end->x, start->y - end->y), right, left);
   }
 }
 
@@ -88,48 +88,47 @@ ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
   return ProbeResult{sector ? 1 : 0, sector, sector};
 }
 
-Vertex *MakeSplitVertex(const Seg *seg, double x, double y) {
-  const Level &level = CurrentLevel();
-  const bool v1 = Settings().v1_gl_vertices != 0;
+Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
+  const bool v1 = bsp.v1_gl_vertices != 0;
 
-  Vertex *vertex = AllocVertex();
+  Vertex *vertex = bsp.level.AllocVertex();
   vertex->x = x;
   vertex->y = y;
   vertex->ref_count = seg->twin ? 4 : 2;
-  if (level.make_gl_nodes && (!v1 || !level.make_normal_nodes))
-    NumberGL(vertex);
+  if (bsp.level.make_gl_nodes && (!v1 || !bsp.level.make_normal_nodes))
+    NumberGL(bsp, vertex);
   else
-    NumberNormal(vertex);
+    NumberNormal(bsp, vertex);
 
   Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
   Sector *own_sector = seg->sector;
-  AddNewTip(vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
-  AddNewTip(vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
+  AddNewTip(bsp, vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
+  AddNewTip(bsp, vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
 
   // The normal nodes need a normal-numbered vertex at the same place, since
   // the GL one is numbered in GL_VERT only.
-  if (level.make_normal_nodes && level.make_gl_nodes && !v1) {
-    Vertex *copy = AllocVertex();
+  if (bsp.level.make_normal_nodes && bsp.level.make_gl_nodes && !v1) {
+    Vertex *copy = bsp.level.AllocVertex();
     copy->x = x;
     copy->y = y;
     copy->ref_count = vertex->ref_count;
-    NumberNormal(copy);
+    NumberNormal(bsp, copy);
     vertex->normal_copy = copy;
   }
   return vertex;
 }
 
-Vertex *NewVertexDegenerate(const Vertex *start, const Vertex *end) {
+Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *end) {
   double dx = end->x - start->x;
   double dy = end->y - start->y;
   double len = std::sqrt(dx * dx + dy * dy);
 
-  Vertex *vertex = AllocVertex();
+  Vertex *vertex = bsp.level.AllocVertex();
   vertex->ref_count = start->ref_count;
-  if (CurrentLevel().make_normal_nodes)
-    NumberNormal(vertex);
+  if (bsp.level.make_normal_nodes)
+    NumberNormal(bsp, vertex);
   else
-    NumberGL(vertex);
+    NumberGL(bsp, vertex);
 
   vertex->x = start->x;
   vertex->y = start->y;

@@ -3,6 +3,8 @@
 #ifndef TARVIK_BSP_VERTEX_TIPS_H
 #define TARVIK_BSP_VERTEX_TIPS_H
 
+#include "bsp/bsp_build.h"
+
 #include "level/records.h"
 
 constexpr double TIP_TOLERANCE = 1.0 / 1024.0;
@@ -13,10 +15,10 @@ struct ProbeResult {
   Sector *right;
 };
 
-void BuildVertexTips();
+void BuildVertexTips(BspBuild &bsp);
 void AddTip(Vertex *vertex, VertexTip *tip);
 ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy);
-Vertex *MakeSplitVertex(const Seg *seg, double x, double y);
-Vertex *NewVertexDegenerate(const Vertex *start, const Vertex *end);
+Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y);
+Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *end);
 
 #endif

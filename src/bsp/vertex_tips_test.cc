@@ -8,13 +8,14 @@
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
 #include "level/level.h"
+#include "test_world.h"
 
 namespace {
 
 class VertexTipsTest : public TreeFixture {
  protected:
   static VertexTip *Tip(Vertex *v, double angle, Sector *left, Sector *right) {
-    VertexTip *tip = AllocVertexTip();
+    VertexTip *tip = CurrentLevel().AllocVertexTip();
     tip->angle = angle;
     tip->left_sector = left;
     tip->right_sector = right;
@@ -83,7 +84,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
 TEST_F(VertexTipsTest, ProbeOfAVertexWithoutTipsIsAnInternalError) {
   Vertex *v = VertexAtPoint(3, 4);
   v->index = 7;
-  EXPECT_THROW(ProbeVertex(v, 1, 0), FatalError);
+  EXPECT_FATAL(ProbeVertex(v, 1, 0));
   EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
             std::string::npos);
 }
@@ -94,7 +95,7 @@ TEST_F(VertexTipsTest, BuildVertexTipsGivesEveryLineTwoTipsFacingEachOther) {
   Linedef *one_sided = Wall(0, 0, 0, 64, inside);
   Linedef *two_sided = Wall(0, 64, 64, 64, inside, outside);
   Linedef *zero_length = Wall(64, 0, 64, 0, inside);
-  BuildVertexTips();
+  BuildVertexTips(TestBsp());
 
   Vertex *v00 = one_sided->start_vertex;
   ASSERT_EQ(TipsOf(v00).size(), 1u);
@@ -145,7 +146,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
     host.info.v1_gl_vertices = m.v1;
     host.Install();
 
-    Vertex *v = MakeSplitVertex(SideSeg(line, 0), 4, 0);
+    Vertex *v = MakeSplitVertex(TestBsp(), SideSeg(line, 0), 4, 0);
     EXPECT_EQ(v->is_gl, m.expected_gl) << m.normal << m.gl << m.v1;
     EXPECT_EQ(v->index, m.expected_index) << m.normal << m.gl << m.v1;
     if (m.expected_copy < 0) {
@@ -170,7 +171,7 @@ TEST_F(VertexTipsTest, SplitVertexTipsLookBothWaysAlongTheSeg) {
   right->twin = left;
   left->twin = right;
 
-  Vertex *v = MakeSplitVertex(lone, 2.5, 0);
+  Vertex *v = MakeSplitVertex(TestBsp(), lone, 2.5, 0);
   EXPECT_EQ(v->ref_count, 2);
   EXPECT_EQ(v->x, 2.5);
   std::vector<VertexTip *> tips = TipsOf(v);
@@ -182,7 +183,7 @@ TEST_F(VertexTipsTest, SplitVertexTipsLookBothWaysAlongTheSeg) {
   EXPECT_EQ(tips[1]->left_sector, s);
   EXPECT_EQ(tips[1]->right_sector, nullptr);
 
-  Vertex *w = MakeSplitVertex(right, 0, 7);
+  Vertex *w = MakeSplitVertex(TestBsp(), right, 0, 7);
   EXPECT_EQ(w->ref_count, 4);
   tips = TipsOf(w);
   ASSERT_EQ(tips.size(), 2u);
@@ -195,7 +196,7 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
   Vertex *start = VertexAtPoint(10.2, 5.7);
   Vertex *end = VertexAtPoint(10.4, 5.9);
   start->ref_count = 3;
-  Vertex *v = NewVertexDegenerate(start, end);
+  Vertex *v = NewVertexDegenerate(TestBsp(), start, end);
   EXPECT_NEAR(v->x, 10.2 + std::sqrt(0.5), 1e-9);
   EXPECT_NEAR(v->y, 5.7 + std::sqrt(0.5), 1e-9);
   EXPECT_EQ(v->ref_count, 3);
@@ -203,11 +204,11 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
   EXPECT_EQ(v->tip_list, nullptr);
 
   CurrentLevel().make_normal_nodes = 0;
-  Vertex *gl = NewVertexDegenerate(start, end);
+  Vertex *gl = NewVertexDegenerate(TestBsp(), start, end);
   EXPECT_TRUE(gl->is_gl);
   EXPECT_EQ(gl->index, 0);  // the first GL vertex
 
-  EXPECT_THROW(NewVertexDegenerate(start, start), FatalError);
+  EXPECT_FATAL(NewVertexDegenerate(TestBsp(), start, start));
   EXPECT_NE(TestHost::fatal.find("NewVertexDegenerate: bad delta !"), std::string::npos);
 }
 

@@ -10,11 +10,10 @@
 namespace {
 
 // The split vertices: every normal vertex past the map's own, in number order.
-void PutNewVertices(std::vector<uint8_t> &bytes, int map_vertices) {
-  const Level &level = CurrentLevel();
-  AppendU32(bytes, static_cast<uint32_t>(level.normal_vertex_count - map_vertices));
+void PutNewVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices) {
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level.normal_vertex_count - map_vertices));
   int number = 0;
-  for (const Vertex *vertex : level.vertices) {
+  for (const Vertex *vertex : bsp.level.vertices) {
     if (IsGLVertex(*vertex)) continue;
     if (vertex->index != number) FailInternal("XNOD vertex %d out of order", vertex->index);
     if (number++ < map_vertices) continue;
@@ -22,8 +21,8 @@ void PutNewVertices(std::vector<uint8_t> &bytes, int map_vertices) {
     record.Put32(FixedPoint(vertex->x)).Put32(FixedPoint(vertex->y));
     record.AppendTo(bytes);
   }
-  if (number != level.normal_vertex_count)
-    FailInternal("XNOD vertices miscounted (%d != %d)", number, level.normal_vertex_count);
+  if (number != bsp.level.normal_vertex_count)
+    FailInternal("XNOD vertices miscounted (%d != %d)", number, bsp.level.normal_vertex_count);
 }
 
 uint32_t NormalVertexNumber(const Vertex *vertex) {
@@ -31,12 +30,11 @@ uint32_t NormalVertexNumber(const Vertex *vertex) {
   return static_cast<uint32_t>(vertex->index);
 }
 
-void PutSegRecords(std::vector<uint8_t> &bytes) {
-  SortSegsByIndex();
-  const Level &level = CurrentLevel();
-  AppendU32(bytes, static_cast<uint32_t>(level.next_seg_index));
+void PutSegRecords(BspBuild &bsp, std::vector<uint8_t> &bytes) {
+  SortSegsByIndex(bsp.level);
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level.next_seg_index));
   int count = 0;
-  for (const Seg *seg : level.segs) {
+  for (const Seg *seg : bsp.level.segs) {
     if (!seg->linedef || seg->collapsed) continue;
     Record<11> record;
     record.Put32(NormalVertexNumber(seg->start_vertex));
@@ -45,34 +43,33 @@ void PutSegRecords(std::vector<uint8_t> &bytes) {
     record.AppendTo(bytes);
     count++;
   }
-  if (count != level.next_seg_index)
-    FailInternal("XNOD segs miscounted (%d != %d)", count, level.next_seg_index);
+  if (count != bsp.level.next_seg_index)
+    FailInternal("XNOD segs miscounted (%d != %d)", count, bsp.level.next_seg_index);
 }
 
 }  // namespace
 
-std::vector<uint8_t> XnodBody(const std::vector<Node *> &order, int map_vertices) {
+std::vector<uint8_t> XnodBody(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices) {
   std::vector<uint8_t> bytes;
   AppendU32(bytes, static_cast<uint32_t>(map_vertices));
-  PutNewVertices(bytes, map_vertices);
-  AppendSubsectorSegCounts(bytes);
-  PutSegRecords(bytes);
+  PutNewVertices(bsp, bytes, map_vertices);
+  AppendSubsectorSegCounts(bsp, bytes);
+  PutSegRecords(bsp, bytes);
   AppendU32(bytes, static_cast<uint32_t>(order.size()));
   for (const Node *node : order) WideNodeRecord(node).AppendTo(bytes);
   // The same warnings, in the same order, as the classic lumps give.
-  const Level &level = CurrentLevel();
-  WarnVanillaOverflow("segs", level.next_seg_index);
-  WarnVanillaOverflow("subsectors", level.subsectors.count());
-  WarnVanillaOverflow("nodes", static_cast<int>(order.size()));
+  WarnVanillaOverflow(bsp, "segs", bsp.level.next_seg_index);
+  WarnVanillaOverflow(bsp, "subsectors", bsp.level.subsectors.count());
+  WarnVanillaOverflow(bsp, "nodes", static_cast<int>(order.size()));
   return bytes;
 }
 
-void PutXnodLumps(const std::vector<Node *> &order, int map_vertices, bool compress) {
-  NewLevelLump("SEGS");
-  NewLevelLump("SSECTORS");
-  Tick();
-  std::vector<uint8_t> body = XnodBody(order, map_vertices);
-  Lump *lump = NewLevelLump("NODES");
+void PutXnodLumps(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices, bool compress) {
+  bsp.level.lumps->NewLevelLump("SEGS");
+  bsp.level.lumps->NewLevelLump("SSECTORS");
+  bsp.level.progress.Tick();
+  std::vector<uint8_t> body = XnodBody(bsp, order, map_vertices);
+  Lump *lump = bsp.level.lumps->NewLevelLump("NODES");
   if (compress) {
     AddToLump(lump, "ZNOD", 4);
     body = DeflateStream(body);
@@ -80,5 +77,5 @@ void PutXnodLumps(const std::vector<Node *> &order, int map_vertices, bool compr
     AddToLump(lump, "XNOD", 4);
   }
   AddToLump(lump, body.data(), body.size());
-  Tick();
+  bsp.level.progress.Tick();
 }

@@ -4,6 +4,8 @@
 #ifndef TARVIK_BSP_XNOD_WRITER_H
 #define TARVIK_BSP_XNOD_WRITER_H
 
+#include "bsp/bsp_build.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +13,9 @@
 
 // The NODES body behind the magic: the normal vertices numbered from
 // map_vertices on, the subsectors' seg counts, the segs and the nodes.
-std::vector<uint8_t> XnodBody(const std::vector<Node *> &order, int map_vertices);
+std::vector<uint8_t> XnodBody(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices);
 
 // Writes SEGS and SSECTORS empty and NODES as XNOD, or ZNOD when compress.
-void PutXnodLumps(const std::vector<Node *> &order, int map_vertices, bool compress);
+void PutXnodLumps(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices, bool compress);
 
 #endif

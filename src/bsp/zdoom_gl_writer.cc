@@ -18,12 +18,11 @@ uint32_t VertexNumber(const Vertex *vertex, int map_vertices) {
   return static_cast<uint32_t>(map_vertices) + static_cast<uint32_t>(vertex->index);
 }
 
-void PutGLVertices(std::vector<uint8_t> &bytes, int map_vertices) {
-  const Level &level = CurrentLevel();
+void PutGLVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices) {
   AppendU32(bytes, static_cast<uint32_t>(map_vertices));
-  AppendU32(bytes, static_cast<uint32_t>(level.gl_vertex_count));
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level.gl_vertex_count));
   int count = 0;
-  for (const Vertex *vertex : level.vertices) {
+  for (const Vertex *vertex : bsp.level.vertices) {
     if (!IsGLVertex(*vertex)) continue;
     if (vertex->index != count) FailInternal("GL vertex %d out of order", vertex->index);
     Record<8> record;
@@ -31,16 +30,15 @@ void PutGLVertices(std::vector<uint8_t> &bytes, int map_vertices) {
     record.AppendTo(bytes);
     count++;
   }
-  if (count != level.gl_vertex_count)
-    FailInternal("GL vertices miscounted (%d != %d)", count, level.gl_vertex_count);
+  if (count != bsp.level.gl_vertex_count)
+    FailInternal("GL vertices miscounted (%d != %d)", count, bsp.level.gl_vertex_count);
 }
 
-void PutSegRecords(std::vector<uint8_t> &bytes, ZdoomGLForm form, int map_vertices) {
-  SortSegsByIndex();
-  const Level &level = CurrentLevel();
-  AppendU32(bytes, static_cast<uint32_t>(level.next_seg_index));
+void PutSegRecords(BspBuild &bsp, std::vector<uint8_t> &bytes, ZdoomGLForm form, int map_vertices) {
+  SortSegsByIndex(bsp.level);
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level.next_seg_index));
   int count = 0;
-  for (const Seg *seg : level.segs) {
+  for (const Seg *seg : bsp.level.segs) {
     if (seg->collapsed) continue;
     int partner = PartnerNumber(seg);
     AppendU32(bytes, VertexNumber(seg->start_vertex, map_vertices));
@@ -55,8 +53,8 @@ void PutSegRecords(std::vector<uint8_t> &bytes, ZdoomGLForm form, int map_vertic
     bytes.push_back(static_cast<uint8_t>(seg->side));
     count++;
   }
-  if (count != level.next_seg_index)
-    FailInternal("GL segs miscounted (%d != %d)", count, level.next_seg_index);
+  if (count != bsp.level.next_seg_index)
+    FailInternal("GL segs miscounted (%d != %d)", count, bsp.level.next_seg_index);
 }
 
 // XGL3 keeps the partition's fractions; a very long line is halved as in
@@ -92,12 +90,12 @@ const char *ZdoomGLMagic(ZdoomGLForm form, bool compress) {
   return compress ? "ZGL3" : "XGL3";
 }
 
-std::vector<uint8_t> ZdoomGLBody(ZdoomGLForm form, const std::vector<Node *> &order,
+std::vector<uint8_t> ZdoomGLBody(BspBuild &bsp, ZdoomGLForm form, const std::vector<Node *> &order,
                                  int map_vertices) {
   std::vector<uint8_t> bytes;
-  PutGLVertices(bytes, map_vertices);
-  AppendSubsectorSegCounts(bytes);
-  PutSegRecords(bytes, form, map_vertices);
+  PutGLVertices(bsp, bytes, map_vertices);
+  AppendSubsectorSegCounts(bsp, bytes);
+  PutSegRecords(bsp, bytes, form, map_vertices);
   AppendU32(bytes, static_cast<uint32_t>(order.size()));
   for (const Node *node : order) {
     if (form == ZdoomGLForm::Xgl3)
@@ -108,10 +106,10 @@ std::vector<uint8_t> ZdoomGLBody(ZdoomGLForm form, const std::vector<Node *> &or
   return bytes;
 }
 
-std::vector<uint8_t> ZdoomGLLump(const std::vector<Node *> &order, int map_vertices,
+std::vector<uint8_t> ZdoomGLLump(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
                                  int linedef_count, bool compress) {
   ZdoomGLForm form = ChooseZdoomGLForm(order, linedef_count);
-  std::vector<uint8_t> body = ZdoomGLBody(form, order, map_vertices);
+  std::vector<uint8_t> body = ZdoomGLBody(bsp, form, order, map_vertices);
   if (compress) body = DeflateStream(body);
   const char *magic = ZdoomGLMagic(form, compress);
   std::vector<uint8_t> lump;

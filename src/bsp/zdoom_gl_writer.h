@@ -6,6 +6,8 @@
 #ifndef TARVIK_BSP_ZDOOM_GL_WRITER_H
 #define TARVIK_BSP_ZDOOM_GL_WRITER_H
 
+#include "bsp/bsp_build.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +25,11 @@ const char *ZdoomGLMagic(ZdoomGLForm form, bool compress);
 
 // The body behind the magic. GL vertices are numbered after the map's
 // map_vertices own vertices.
-std::vector<uint8_t> ZdoomGLBody(ZdoomGLForm form, const std::vector<Node *> &order,
+std::vector<uint8_t> ZdoomGLBody(BspBuild &bsp, ZdoomGLForm form, const std::vector<Node *> &order,
                                  int map_vertices);
 
 // The whole lump: magic, then the body, compressed when asked.
-std::vector<uint8_t> ZdoomGLLump(const std::vector<Node *> &order, int map_vertices,
+std::vector<uint8_t> ZdoomGLLump(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
                                  int linedef_count, bool compress);
 
 #endif

@@ -1,181 +1,130 @@
-#include "build/build_driver.h"
-
+// RunBuild: one run from the input WAD to the output, with everything the
+// run holds in objects of its own.
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <thread>
+#include <vector>
 
-#include "blockmap/blockmap.h"
-#include "bsp/make_segs.h"
-#include "bsp/node_tree.h"
-#include "bsp/seg_blocks.h"
-#include "bsp/seg_division.h"
-#include "bsp/tree_finishing.h"
 #include "base/report.h"
+#include "build/host_link.h"
+#include "build/level_build.h"
+#include "build/level_workers.h"
 #include "build/tarvik.h"
-#include "level/level.h"
-#include "build/level_sequence.h"
 #include "wad/level_lumps.h"
-#include "wad/progress_display.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 
-int level_progress = 0;
-int file_progress_base = 0;
-
-void ShowLevelProgress() {
-  DisplayBarValue(1, level_progress);
-  DisplayBarValue(2, file_progress_base + level_progress / 10);
-}
-
 namespace {
 
-// Frees the level and the pools however the level's build ended.
-struct LevelRelease {
-  ~LevelRelease() {
-    ReleaseLevel();
-    ReleaseCutPool();
-    ReleaseBlockPool();
-  }
+// The run: the settings and host it was given, and what it holds.
+struct Run {
+  Run(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms)
+      : info(info), comms(comms), report(funcs, info.show_minor_warnings != 0),
+        progress(funcs, comms) {}
+
+  const BuildInfo &info;
+  BuildComms &comms;
+  HostReport report;
+  HostProgress progress;
+  WadFile wad;
 };
 
-void FinishLevel(Node *root) {
-  const Level &level = CurrentLevel();
-  OrderAllSubsectors();
-  ShowMessage("Built %d NODES, %d SSECTORS, %d SEGS, %d VERTEXES\n", level.nodes.count(),
-              level.subsectors.count(), level.segs.count(),
-              level.normal_vertex_count + level.gl_vertex_count);
-  if (root) {
-    int left = TreeHeight(root->left.child_node);
-    int right = TreeHeight(root->right.child_node);
-    ShowMessage("Heights of left and right subtrees = (%d,%d)\n", left, right);
-  }
-  WriteLevel(root);
+int ThreadCount(const BuildInfo &info, size_t levels) {
+  size_t threads = info.threads > 0 ? static_cast<size_t>(info.threads)
+                                    : std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::min(threads, std::max<size_t>(levels, 1)));
 }
 
-void OpenBuildDisplay(const BuildInfo &info) {
-  DisplayBegin(DisplayTwoBars);
-  DisplayTitle("Tarvik Build Progress");
-  DisplayBarText(2, FormatText("File: %s", info.input_path.c_str()));
-  DisplayBarLimit(2, 10 * LevelCount());
-  DisplayBarValue(2, 0);
-  file_progress_base = 0;
+// The levels one after the other, on this thread.
+int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers) {
+  for (Lump *marker : markers) {
+    run.progress.BeginLevel();
+    LevelLumps lumps(*marker);
+    int result = BuildSucceeded;
+    {
+      LevelBuild build(run.info, lumps, run.report, run.progress);
+      result = build.Run();
+    }
+    if (result != BuildSucceeded) return result;
+    lumps.PlaceGLMarker(run.wad.directory);
+    run.progress.EndLevel();
+  }
+  return BuildSucceeded;
 }
 
-int BuildLevel() {
-  if (CancelRequested()) return BuildCancelled;
-  DisplayBarLimit(1, 100);
-  DisplayBarValue(1, 0);
-  level_progress = 0;
-
-  if (Settings().write_gwa && LevelIsText()) {
-    ShowMessage("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
-                GetLevelName().c_str());
-    return BuildSucceeded;
-  }
-
-  LevelRelease release;
-  ReadLevel();
-  SetupBlockGrid();
-  SegBlock *root_block = MakeSegs();
-  if (CurrentLevel().segs.count() == 0) {
-    RecycleBlock(root_block);
-    FailFatal("Level %s has no linedef that can make a seg: nothing to build",
-              GetLevelName().c_str());
-  }
-  Node *root = nullptr;
-  Subsector *root_subsector = nullptr;
-  int result = BuildNodeTree(root_block, &root, &root_subsector, 0);
-  RecycleBlock(root_block);
-  if (result == BuildSucceeded) FinishLevel(root);
+int BuildAllLevels(Run &run) {
+  std::vector<Lump *> markers = LevelMarkers(run.wad);
+  run.progress.BeginFile(run.info.input_path, static_cast<int>(markers.size()));
+  const int threads = ThreadCount(run.info, markers.size());
+  int result = threads <= 1 ? BuildLevelsInTurn(run, markers)
+                            : BuildLevelsOnWorkers(run.info, run.comms, run.wad, markers,
+                                                   run.report, run.progress, threads);
+  run.progress.End();
   return result;
 }
 
-// Releases every piece of per-run state (level, pools, WAD). Used when a run
-// ends early, so the next run starts fresh.
-void ReleaseRunState() {
-  ReleaseLevel();
-  ReleaseCutPool();
-  ReleaseBlockPool();
-  ReleaseWads();  // also removes an output file that was not completed
-}
-
-int BuildAllLevels() {
-  int result = BuildSucceeded;
-  while (AdvanceLevel()) {
-    result = BuildLevel();
-    if (result != BuildSucceeded) break;
-    file_progress_base += 10;
-    DisplayBarValue(2, file_progress_base);
-  }
-  return result;
-}
-
-int RunSteps(const BuildInfo &info) {
+int RunSteps(Run &run) {
+  const BuildInfo &info = run.info;
   if (info.input_path.empty() || info.output_path.empty()) {
-    Comms().error_text = "INTERNAL ERROR: Missing in/out filename !";
+    run.comms.error_text = "INTERNAL ERROR: Missing in/out filename !";
     return BuildArgsRejected;
   }
   if (info.skip_normal_nodes && info.skip_gl_nodes) {
-    Comms().error_text = "-nonormal and -nogl specified: nothing to do !";
+    run.comms.error_text = "-nonormal and -nogl specified: nothing to do !";
     return BuildArgsRejected;
   }
   if (info.output_name_derived)
-    ShowMessage("* No output file specified. Using: %s\n\n", info.output_path.c_str());
-  if (info.same_file) ShowMessage("* Output file is same as input file. Using -loadall\n\n");
+    run.report.Message("* No output file specified. Using: %s\n\n", info.output_path.c_str());
+  if (info.same_file) run.report.Message("* Output file is same as input file. Using -loadall\n\n");
 
-  int result = LoadWad(info.input_path.c_str());
-  if (result != BuildSucceeded) return result;
-  if (LevelCount() == 0) {
-    ReleaseWads();
-    Comms().error_text = "No levels found in wad !";
+  WadReadOptions options;
+  options.load_everything = info.load_everything != 0;
+  options.write_gwa = info.write_gwa != 0;
+  if (!LoadWad(run.wad, info.input_path.c_str(), options, run.report, run.progress,
+               &run.comms.error_text))
+    return BuildReadFailed;
+  if (LevelCount(run.wad) == 0) {
+    run.comms.error_text = "No levels found in wad !";
     return BuildFailed;
   }
-  ShowMessage("\nCreating nodes using tunable factor of %d\n", info.split_factor);
+  run.report.Message("\nCreating nodes using tunable factor of %d\n", info.split_factor);
 
-  OpenBuildDisplay(info);
-  result = BuildAllLevels();
-  DisplayEnd();
+  int result = BuildAllLevels(run);
   // After a failed or cancelled level nothing is written, not even created.
-  if (result == BuildSucceeded) result = SaveWad(info.output_path.c_str());
-  ReleaseWads();
-  ShowMessage("\nTotal serious warnings: %d\n", serious_warnings);
-  ShowMessage("Total minor warnings: %d\n", minor_warnings);
+  if (result == BuildSucceeded &&
+      !SaveWad(run.wad, info.output_path.c_str(), run.report, run.progress, &run.comms.error_text))
+    result = BuildWriteFailed;
+  ReleaseWad(run.wad);
+  run.report.Message("\nTotal serious warnings: %d\n", run.report.serious_warnings());
+  run.report.Message("Total minor warnings: %d\n", run.report.minor_warnings());
   return result;
 }
 
-// A fatal error unwound the run: nothing of it may survive into the next.
-int AbandonRun(const std::string &text) {
-  ReleaseRunState();
-  Comms().error_text = text;
-  ClearRunReferences();
+// A fatal error ended the run: its state is released first (an output
+// begun is removed), then the host is told, as its report_fatal may end
+// the process.
+int AbandonRun(Run &run, const FatalError &error) {
+  ReleaseWad(run.wad);
+  run.comms.error_text = error.what();
+  run.report.Fatal(error);
   return BuildFailed;
 }
 
 }  // namespace
 
 int RunBuild(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms) {
-  SetRunReferences(&info, &funcs, &comms);
-  serious_warnings = 0;
-  minor_warnings = 0;
   comms.cancel_requested = 0;
+  Run run(info, funcs, comms);
   try {
-    int result = RunSteps(info);
-    ClearRunReferences();
-    return result;
+    return RunSteps(run);
   } catch (const FatalError &error) {
-    return AbandonRun(error.what());
+    return AbandonRun(run, error);
   } catch (const std::bad_alloc &) {
-    // Report it the way every other fatal condition is reported.
-    try {
-      FailFatal("Out of memory");
-    } catch (const FatalError &error) {
-      return AbandonRun(error.what());
-    }
+    // Reported the way every other fatal condition is reported.
+    return AbandonRun(run, FatalError(FATAL_FRAME, "Out of memory"));
   } catch (const std::exception &error) {
     // Anything else the standard library throws is a broken invariant.
-    try {
-      FailInternal("%s", error.what());
-    } catch (const FatalError &fatal) {
-      return AbandonRun(fatal.what());
-    }
+    return AbandonRun(run, FatalError(INTERNAL_FRAME, error.what()));
   }
 }

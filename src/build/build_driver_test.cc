@@ -1,4 +1,3 @@
-#include "build/build_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "test_host.h"
 #include "wad/wad_file.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -77,7 +77,6 @@ TEST_F(BuildDriverTest, ReadFailuresEndTheRunAndLeaveNothingBehind) {
   EXPECT_EQ(host.comms.error_text, "Trouble reading wad directory : unexpected end of file");
   EXPECT_EQ(TestHost::fatal,
             "\nError: *** Trouble reading wad directory : unexpected end of file ***\n\n");
-  EXPECT_FALSE(RunInProgress());
   EXPECT_EQ(TheWad().input_file, nullptr);
 
   EXPECT_EQ(Run(WriteTempWad({{"PLAYPAL", {1}}}), out), BuildFailed);
@@ -88,6 +87,7 @@ TEST_F(BuildDriverTest, ReadFailuresEndTheRunAndLeaveNothingBehind) {
 TEST_F(BuildDriverTest, ShowsTheBuildOfThreeLevels) {
   std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
   std::string out = TempPath();
+  info.threads = 1;  // the bars of a build on several threads: LevelWorkers tests
   ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << TestHost::fatal;
 
   const auto &calls = TestHost::display;
@@ -129,6 +129,7 @@ BuildComms *cancel_target = nullptr;
 TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {
   std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
   std::string out = TempPath();
+  info.threads = 1;
   cancel_target = &host.comms;
   host.funcs.tick = [] {
     const auto &calls = TestHost::display;

@@ -7,6 +7,7 @@
 #include "test_host.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   for (size_t i = 0; i < std::size(cases); i++) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(LoadFixtureLevel(cases[i].lumps));
-    EXPECT_EQ(NormalNodesPresent(), cases[i].present);
+    EXPECT_EQ(NormalNodesPresent(CurrentLevel()), cases[i].present);
     ReleaseWads();
   }
 }
@@ -223,9 +224,9 @@ TEST_F(LevelSequenceTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
 
 TEST_F(LevelSequenceTest, ReadLevelClaimsPolyobjectSectors) {
   ASSERT_TRUE(LoadFixtureLevel(HexenRoom(true)));
-  ReadLevel();
+  ReadLevel(TestInfo(), TestBsp());
   for (const Linedef *line : CurrentLevel().linedefs) EXPECT_EQ(line->keep_whole, 1);
-  EXPECT_EQ(serious_warnings, 0);
+  EXPECT_EQ(SeriousWarnings(), 0);
   ReleaseLevel();
   ReleaseWads();
 }

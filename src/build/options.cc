@@ -11,6 +11,9 @@
 
 namespace {
 
+// More workers than this only cost memory.
+constexpr int MAX_THREADS = 256;
+
 unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 enum class Value { None, FileName, Number };
@@ -44,6 +47,7 @@ const Option options[] = {
     {"xnod", Value::None, nullptr, &BuildInfo::extended_normal_nodes, nullptr},
     {"compress", Value::None, nullptr, &BuildInfo::compress_nodes, nullptr},
     {"v5", Value::None, nullptr, &BuildInfo::v5_gl_nodes, nullptr},
+    {"threads", Value::Number, nullptr, &BuildInfo::threads, "Missing threads value"},
 };
 
 const Option *FindOption(const char *name) {
@@ -178,6 +182,10 @@ int ValidateSettings(BuildInfo &info, BuildComms &comms) {
   if (info.v1_gl_vertices && info.v5_gl_nodes) {
     info.v1_gl_vertices = 0;
     return Correct(comms, "-v1 and -v5 cannot be used together");
+  }
+  if (info.threads < 0 || info.threads > MAX_THREADS) {
+    info.threads = 0;
+    return Correct(comms, "Bad threads value !");
   }
   if (info.blockmap_limit < 1000 || info.blockmap_limit > 64000) {
     info.blockmap_limit = 44000;

@@ -161,6 +161,8 @@ TEST(ValidateSettings, ReportsTheFirstFailingCheckAndResetsItsSetting) {
       {{"a.wad", "-factor", "-3"}, BuildArgsCorrected, "Bad factor value !"},
       {{"a.wad", "-maxblock", "999"}, BuildArgsCorrected, "Bad blocklimit value !"},
       {{"a.wad", "-maxblock", "64001"}, BuildArgsCorrected, "Bad blocklimit value !"},
+      {{"a.wad", "-threads", "-1"}, BuildArgsCorrected, "Bad threads value !"},
+      {{"a.wad", "-threads", "257"}, BuildArgsCorrected, "Bad threads value !"},
       {{"a.wad", "-maxblock", "1000"}, BuildSucceeded, ""},
       {{"a.wad", "-maxblock", "64000"}, BuildSucceeded, ""},
       // Both skips pass here; the build itself refuses them.

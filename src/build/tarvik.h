@@ -5,6 +5,7 @@
 #ifndef TARVIK_BUILD_TARVIK_H
 #define TARVIK_BUILD_TARVIK_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,15 +34,26 @@ struct BuildInfo {
   int32_t extended_normal_nodes = 0; // -xnod
   int32_t compress_nodes = 0;       // -compress
   int32_t v5_gl_nodes = 0;          // -v5
+  int32_t threads = 0;              // -threads: 0 the machine's hardware threads
   int32_t output_name_derived = 0;  // checks only
   int32_t same_file = 0;            // checks only
 };
 
 // Results of a build. An empty error_text means "no text".
 struct BuildComms {
+  BuildComms() = default;
+  BuildComms(const BuildComms &other)
+      : error_text(other.error_text), cancel_requested(other.cancel_requested.load()) {}
+  BuildComms &operator=(const BuildComms &other) {
+    error_text = other.error_text;
+    cancel_requested = other.cancel_requested.load();
+    return *this;
+  }
+
   std::string error_text;
-  // The host sets this (from one of its callbacks) to stop a build.
-  volatile int32_t cancel_requested = 0;
+  // The host sets this to stop a build: from one of its callbacks, or from
+  // any other thread.
+  std::atomic<int32_t> cancel_requested = 0;
 };
 
 inline const BuildInfo DefaultBuildInfo{};
@@ -89,7 +101,9 @@ int ParseOptions(BuildInfo &info, BuildComms &comms, const char *const *args,
 int ValidateSettings(BuildInfo &info, BuildComms &comms);
 
 // Reads info.input_path, builds every level and writes info.output_path.
-// Not re-entrant: one run at a time.
+// Every callback is called from the thread that called RunBuild, whatever
+// the number of threads the build uses. Runs on different files may go on
+// at the same time on different threads.
 int RunBuild(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms);
 
 #endif

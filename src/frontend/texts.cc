@@ -50,7 +50,10 @@ const char help_text[] =
     "Big Levels:\n"
     "  -xnod            Writes extended (XNOD) normal nodes for every level\n"
     "  -compress        Compresses extended normal nodes (ZNOD)\n"
-    "  -v5              Writes V5 GL nodes for every level\n";
+    "  -v5              Writes V5 GL nodes for every level\n"
+    "\n"
+    "Threads:\n"
+    "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n";
 
 bool IsHelpRequest(const char *arg) {
   static const char *const requests[] = {"/?", "-h", "-help", "--help", "-HELP", "--HELP"};

@@ -1,12 +1,29 @@
-// The one level being built: its record arrays, counters and flags.
+// The records of one level being built: arrays, counters and flags.
 #ifndef TARVIK_LEVEL_LEVEL_H
 #define TARVIK_LEVEL_LEVEL_H
 
-#include "level/records.h"
+#include <string>
+
+#include "base/progress.h"
+#include "base/report.h"
 #include "level/map_records.h"
 #include "level/record_array.h"
+#include "level/records.h"
+#include "wad/level_lumps.h"
 
+// One level's records, in the build of that level. The level's texts go to
+// `report`, its ticks and steps to `progress`; `lumps` are its lumps in the
+// WAD (none for records made in memory).
 struct Level {
+  Level(Report &report, Progress &progress, LevelLumps *lumps = nullptr)
+      : report(report), progress(progress), lumps(lumps) {}
+  Level(const Level &) = delete;
+  Level &operator=(const Level &) = delete;
+
+  Report &report;
+  Progress &progress;
+  LevelLumps *lumps;
+
   RecordArray<Vertex> vertices{"vertex"};
   RecordArray<Linedef> linedefs{"linedef"};
   RecordArray<Sidedef> sidedefs{"sidedef"};
@@ -27,29 +44,25 @@ struct Level {
   int is_hexen = 0;
   int is_text = 0;  // a UDMF level: GL nodes only, into ZNODES
   int has_normal_nodes = 0;
+
+  // The level's name, for messages.
+  const std::string &name() const;
+
+  Vertex *AllocVertex() { return vertices.Alloc(); }
+  Linedef *AllocLinedef() { return linedefs.Alloc(); }
+  Sidedef *AllocSidedef() { return sidedefs.Alloc(); }
+  Sector *AllocSector() { return sectors.Alloc(); }
+  Seg *AllocSeg() { return segs.Alloc(); }
+  Subsector *AllocSubsector() { return subsectors.Alloc(); }
+  Node *AllocNode() { return nodes.Alloc(); }
+  VertexTip *AllocVertexTip() { return vertex_tips.Alloc(); }
+
+  Vertex *VertexAt(int n) const { return vertices.At(n); }
+  Linedef *LinedefAt(int n) const { return linedefs.At(n); }
+  Sidedef *SidedefAt(int n) const { return sidedefs.At(n); }
+  Sector *SectorAt(int n) const { return sectors.At(n); }
+  Seg *SegAt(int n) const { return segs.At(n); }
+  Subsector *SubsectorAt(int n) const { return subsectors.At(n); }
 };
-
-Level &CurrentLevel();
-
-inline Vertex *AllocVertex() { return CurrentLevel().vertices.Alloc(); }
-inline Linedef *AllocLinedef() { return CurrentLevel().linedefs.Alloc(); }
-inline Sidedef *AllocSidedef() { return CurrentLevel().sidedefs.Alloc(); }
-inline Sector *AllocSector() { return CurrentLevel().sectors.Alloc(); }
-inline Seg *AllocSeg() { return CurrentLevel().segs.Alloc(); }
-inline Subsector *AllocSubsector() { return CurrentLevel().subsectors.Alloc(); }
-inline Node *AllocNode() { return CurrentLevel().nodes.Alloc(); }
-inline VertexTip *AllocVertexTip() { return CurrentLevel().vertex_tips.Alloc(); }
-
-inline Vertex *VertexAt(int n) { return CurrentLevel().vertices.At(n); }
-inline Linedef *LinedefAt(int n) { return CurrentLevel().linedefs.At(n); }
-inline Sidedef *SidedefAt(int n) { return CurrentLevel().sidedefs.At(n); }
-inline Sector *SectorAt(int n) { return CurrentLevel().sectors.At(n); }
-inline Seg *SegAt(int n) { return CurrentLevel().segs.At(n); }
-inline Subsector *SubsectorAt(int n) { return CurrentLevel().subsectors.At(n); }
-inline Node *NodeAt(int n) { return CurrentLevel().nodes.At(n); }
-
-// Frees every record of the current level and empties the arrays. The
-// counters and flags are set again when the next level is read.
-void ReleaseLevel();
 
 #endif

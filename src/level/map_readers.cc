@@ -22,15 +22,15 @@ struct MapLump {
   const uint8_t *Record(int n) const { return data + static_cast<size_t>(n) * size; }
 };
 
-MapLump OpenMapLump(const char *name, int record_size, const char *missing_text) {
-  const Lump *lump = LookupLevelLump(name);
+MapLump OpenMapLump(Level &level, const char *name, int record_size, const char *missing_text) {
+  const Lump *lump = level.lumps->Find(name);
   size_t length = 0;
   if (lump) {
     // Never read past the bytes actually held, whatever the directory says.
     length = std::min(static_cast<size_t>(std::max(lump->length, 0)), lump->data.size());
   }
   int count = static_cast<int>(length / static_cast<size_t>(record_size));
-  Tick();
+  level.progress.Tick();
   if (!lump || count == 0) FailFatal("%s", missing_text);
   return MapLump{lump->data.data(), count, record_size};
 }
@@ -38,17 +38,17 @@ MapLump OpenMapLump(const char *name, int record_size, const char *missing_text)
 // Side numbers are unsigned, 0xFFFF meaning none, as limit-removing engines
 // read them, so a big level keeps sidedefs 32768 and up. A number from
 // 32768 that names no sidedef is the negative "none" of the vanilla reading.
-Sidedef *ResolveSide(int number) {
+Sidedef *ResolveSide(Level &level, int number) {
   if (number == 0xFFFF) return nullptr;
-  if (number >= 0x8000 && number >= CurrentLevel().sidedefs.count()) return nullptr;
-  return SidedefAt(number);
+  if (number >= 0x8000 && number >= level.sidedefs.count()) return nullptr;
+  return level.SidedefAt(number);
 }
 
 // Counts the linedef's references and sets the flags every layout shares.
-void FinishLinedef(Linedef *line, int start, int end, int right, int left) {
+void FinishLinedef(Level &level, Linedef *line, int start, int end, int right, int left) {
   // Resolve both ends before counting, so a bad number leaves no count behind.
-  Vertex *v_start = VertexAt(start);
-  Vertex *v_end = VertexAt(end);
+  Vertex *v_start = level.VertexAt(start);
+  Vertex *v_end = level.VertexAt(end);
   v_start->ref_count++;
   v_end->ref_count++;
   line->start_vertex = v_start;
@@ -60,8 +60,8 @@ void FinishLinedef(Linedef *line, int start, int end, int right, int left) {
                              : 0;
   line->is_two_sided = (line->flags & 0x0004) ? 1 : 0;
 
-  line->right_side = ResolveSide(right);
-  line->left_side = ResolveSide(left);
+  line->right_side = ResolveSide(level, right);
+  line->left_side = ResolveSide(level, left);
   for (Sidedef *side : {line->right_side, line->left_side}) {
     if (!side) continue;
     side->ref_count++;
@@ -71,12 +71,11 @@ void FinishLinedef(Linedef *line, int start, int end, int right, int left) {
 
 }  // namespace
 
-void ReadVertices() {
-  MapLump lump = OpenMapLump("VERTEXES", 4, "Couldn't find any Vertices");
-  Level &level = CurrentLevel();
+void ReadVertices(Level &level) {
+  MapLump lump = OpenMapLump(level, "VERTEXES", 4, "Couldn't find any Vertices");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
-    Vertex *v = AllocVertex();
+    Vertex *v = level.AllocVertex();
     v->x = ReadS16(p);
     v->y = ReadS16(p + 2);
     v->index = i;
@@ -86,11 +85,11 @@ void ReadVertices() {
   level.next_seg_index = 0;
 }
 
-void ReadSectors() {
-  MapLump lump = OpenMapLump("SECTORS", 26, "Couldn't find any Sectors");
+void ReadSectors(Level &level) {
+  MapLump lump = OpenMapLump(level, "SECTORS", 26, "Couldn't find any Sectors");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
-    Sector *s = AllocSector();
+    Sector *s = level.AllocSector();
     s->floor_height = ReadS16(p);
     s->ceiling_height = ReadS16(p + 2);
     std::memcpy(s->floor_texture, p + 4, 8);
@@ -103,14 +102,14 @@ void ReadSectors() {
   }
 }
 
-void ReadSidedefs() {
-  MapLump lump = OpenMapLump("SIDEDEFS", 30, "Couldn't find any Sidedefs");
+void ReadSidedefs(Level &level) {
+  MapLump lump = OpenMapLump(level, "SIDEDEFS", 30, "Couldn't find any Sidedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
-    Sidedef *side = AllocSidedef();
+    Sidedef *side = level.AllocSidedef();
     int sector = ReadU16(p + 28);
     if (sector != 0xFFFF) {
-      side->sector = SectorAt(sector);
+      side->sector = level.SectorAt(sector);
       side->sector->ref_count++;
     }
     side->offset_x = ReadS16(p);
@@ -122,29 +121,29 @@ void ReadSidedefs() {
   }
 }
 
-void ReadLinedefs() {
-  MapLump lump = OpenMapLump("LINEDEFS", 14, "Couldn't find any Linedefs");
+void ReadLinedefs(Level &level) {
+  MapLump lump = OpenMapLump(level, "LINEDEFS", 14, "Couldn't find any Linedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
-    Linedef *line = AllocLinedef();
+    Linedef *line = level.AllocLinedef();
     line->flags = ReadU16(p + 4);
     line->line_type = ReadU16(p + 6);
     line->tag = ReadS16(p + 8);
     line->keep_whole = (line->tag >= 900 && line->tag <= 999) ? 1 : 0;
     line->index = i;
-    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 10), ReadU16(p + 12));
+    FinishLinedef(level, line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 10), ReadU16(p + 12));
   }
 }
 
-void ReadHexenLinedefs() {
-  MapLump lump = OpenMapLump("LINEDEFS", 16, "Couldn't find any Linedefs");
+void ReadHexenLinedefs(Level &level) {
+  MapLump lump = OpenMapLump(level, "LINEDEFS", 16, "Couldn't find any Linedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
-    Linedef *line = AllocLinedef();
+    Linedef *line = level.AllocLinedef();
     line->flags = ReadU16(p + 4);
     line->line_type = p[6];
     for (int a = 0; a < 5; a++) line->hexen_args[a] = p[7 + a];
     line->index = i;
-    FinishLinedef(line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 12), ReadU16(p + 14));
+    FinishLinedef(level, line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 12), ReadU16(p + 14));
   }
 }

@@ -2,10 +2,12 @@
 #ifndef TARVIK_LEVEL_MAP_READERS_H
 #define TARVIK_LEVEL_MAP_READERS_H
 
-void ReadVertices();
-void ReadSectors();
-void ReadSidedefs();
-void ReadLinedefs();
-void ReadHexenLinedefs();
+#include "level/level.h"
+
+void ReadVertices(Level &level);
+void ReadSectors(Level &level);
+void ReadSidedefs(Level &level);
+void ReadLinedefs(Level &level);
+void ReadHexenLinedefs(Level &level);
 
 #endif

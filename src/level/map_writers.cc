@@ -16,9 +16,9 @@ int IndexOr(const T *record) {
   return record ? record->index : kNoRecord;
 }
 
-void StoreLump(const char *name, const LumpBuffer &buffer) {
-  Lump *lump = NewLevelLump(name);
-  Tick();
+void StoreLump(Level &level, const char *name, const LumpBuffer &buffer) {
+  Lump *lump = level.lumps->NewLevelLump(name);
+  level.progress.Tick();
   if (!buffer.bytes().empty()) AddToLump(lump, buffer.bytes().data(), buffer.bytes().size());
 }
 
@@ -31,14 +31,14 @@ void PutLineEnds(uint8_t *p, const Linedef *line, int side_offset) {
   PutU16(p + side_offset + 2, IndexOr(line->left_side));
 }
 
-void WarnOverflow(const char *kind, int count) {
-  if (count > 32767) ShowWarning("Number of %s (%d) has OVERFLOWED the normal limit!\n", kind, count);
+void WarnOverflow(Level &level, const char *kind, int count) {
+  if (count > 32767) level.report.Warning("Number of %s (%d) has OVERFLOWED the normal limit!\n", kind, count);
 }
 
 }  // namespace
 
-void PutSectorLump() {
-  const auto &sectors = CurrentLevel().sectors;
+void PutSectorLump(Level &level) {
+  const auto &sectors = level.sectors;
   LumpBuffer buffer(26, static_cast<size_t>(sectors.count()));
   for (const Sector *s : sectors) {
     uint8_t *p = buffer.NextRecord();
@@ -50,12 +50,12 @@ void PutSectorLump() {
     PutU16(p + 22, s->sector_type);
     PutU16(p + 24, s->tag);
   }
-  StoreLump("SECTORS", buffer);
-  WarnOverflow("sectors", sectors.count());
+  StoreLump(level, "SECTORS", buffer);
+  WarnOverflow(level, "sectors", sectors.count());
 }
 
-void PutSidedefLump() {
-  const auto &sidedefs = CurrentLevel().sidedefs;
+void PutSidedefLump(Level &level) {
+  const auto &sidedefs = level.sidedefs;
   LumpBuffer buffer(30, static_cast<size_t>(sidedefs.count()));
   for (const Sidedef *side : sidedefs) {
     uint8_t *p = buffer.NextRecord();
@@ -66,12 +66,12 @@ void PutSidedefLump() {
     std::memcpy(p + 20, side->middle_texture, 8);
     PutU16(p + 28, IndexOr(side->sector));
   }
-  StoreLump("SIDEDEFS", buffer);
-  WarnOverflow("sidedefs", sidedefs.count());
+  StoreLump(level, "SIDEDEFS", buffer);
+  WarnOverflow(level, "sidedefs", sidedefs.count());
 }
 
-void PutLinedefLump() {
-  const auto &linedefs = CurrentLevel().linedefs;
+void PutLinedefLump(Level &level) {
+  const auto &linedefs = level.linedefs;
   LumpBuffer buffer(14, static_cast<size_t>(linedefs.count()));
   for (const Linedef *line : linedefs) {
     uint8_t *p = buffer.NextRecord();
@@ -79,12 +79,12 @@ void PutLinedefLump() {
     PutU16(p + 6, line->line_type);
     PutU16(p + 8, line->tag);
   }
-  StoreLump("LINEDEFS", buffer);
-  WarnOverflow("linedefs", linedefs.count());
+  StoreLump(level, "LINEDEFS", buffer);
+  WarnOverflow(level, "linedefs", linedefs.count());
 }
 
-void PutHexenLinedefLump() {
-  const auto &linedefs = CurrentLevel().linedefs;
+void PutHexenLinedefLump(Level &level) {
+  const auto &linedefs = level.linedefs;
   LumpBuffer buffer(16, static_cast<size_t>(linedefs.count()));
   for (const Linedef *line : linedefs) {
     uint8_t *p = buffer.NextRecord();
@@ -92,6 +92,6 @@ void PutHexenLinedefLump() {
     p[6] = static_cast<uint8_t>(line->line_type & 0xFF);
     for (int a = 0; a < 5; a++) p[7 + a] = static_cast<uint8_t>(line->hexen_args[a] & 0xFF);
   }
-  StoreLump("LINEDEFS", buffer);
-  WarnOverflow("linedefs", linedefs.count());
+  StoreLump(level, "LINEDEFS", buffer);
+  WarnOverflow(level, "linedefs", linedefs.count());
 }

@@ -2,9 +2,11 @@
 #ifndef TARVIK_LEVEL_MAP_WRITERS_H
 #define TARVIK_LEVEL_MAP_WRITERS_H
 
-void PutSectorLump();
-void PutSidedefLump();
-void PutLinedefLump();
-void PutHexenLinedefLump();
+#include "level/level.h"
+
+void PutSectorLump(Level &level);
+void PutSidedefLump(Level &level);
+void PutLinedefLump(Level &level);
+void PutHexenLinedefLump(Level &level);
 
 #endif

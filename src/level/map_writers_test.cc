@@ -9,6 +9,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct MapWritersTest : testing::Test {
   }
 
   static Bytes LumpData(const char *name) {
-    const Lump *lump = LookupLevelLump(name);
+    const Lump *lump = CurrentLevel().lumps->Find(name);
     return lump ? lump->data : Bytes{};
   }
 };
@@ -53,19 +54,19 @@ TEST_F(MapWritersTest, ReadThenWriteGivesIdenticalLumps) {
     ASSERT_TRUE(LoadFixtureLevel(AwkwardLevel(hexen)));
     Bytes sectors = LumpData("SECTORS"), sides = LumpData("SIDEDEFS"),
           lines = LumpData("LINEDEFS");
-    ReadVertices();
-    ReadSectors();
-    ReadSidedefs();
-    hexen ? ReadHexenLinedefs() : ReadLinedefs();
+    ReadVertices(CurrentLevel());
+    ReadSectors(CurrentLevel());
+    ReadSidedefs(CurrentLevel());
+    hexen ? ReadHexenLinedefs(CurrentLevel()) : ReadLinedefs(CurrentLevel());
 
-    PutSectorLump();
-    PutSidedefLump();
-    hexen ? PutHexenLinedefLump() : PutLinedefLump();
+    PutSectorLump(CurrentLevel());
+    PutSidedefLump(CurrentLevel());
+    hexen ? PutHexenLinedefLump(CurrentLevel()) : PutLinedefLump(CurrentLevel());
 
     EXPECT_EQ(LumpData("SECTORS"), sectors);
     EXPECT_EQ(LumpData("SIDEDEFS"), sides);
     EXPECT_EQ(LumpData("LINEDEFS"), lines);
-    EXPECT_EQ(serious_warnings, 0);
+    EXPECT_EQ(SeriousWarnings(), 0);
   }
 }
 
@@ -82,8 +83,8 @@ TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
   end->index = 0x8001;
   map.AddLine(start, end, side);
 
-  PutSidedefLump();
-  PutLinedefLump();
+  PutSidedefLump(CurrentLevel());
+  PutLinedefLump(CurrentLevel());
 
   Bytes sides = LumpData("SIDEDEFS");
   ASSERT_EQ(sides.size(), 30u);
@@ -98,8 +99,8 @@ TEST_F(MapWritersTest, OverflowWarnsAndWritesEveryRecord) {
     SCOPED_TRACE(count);
     ReleaseLevel();
     TestHost::messages.clear();
-    for (int i = 0; i < count; i++) AllocSector()->index = i;
-    PutSectorLump();
+    for (int i = 0; i < count; i++) CurrentLevel().AllocSector()->index = i;
+    PutSectorLump(CurrentLevel());
     EXPECT_EQ(LumpData("SECTORS").size(), 26u * count);
     EXPECT_EQ(TestHost::AllMessages(),
               count > 32767 ? "Warning: Number of sectors (32768) has OVERFLOWED the normal limit!\n"

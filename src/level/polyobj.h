@@ -2,7 +2,9 @@
 #ifndef TARVIK_LEVEL_POLYOBJ_H
 #define TARVIK_LEVEL_POLYOBJ_H
 
-void ScanPolyobjSpots();
-void ClaimPolyobjSector(double x, double y);
+#include "level/level.h"
+
+void ScanPolyobjSpots(Level &level);
+void ClaimPolyobjSector(Level &level, double x, double y);
 
 #endif

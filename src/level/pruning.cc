@@ -17,9 +17,9 @@
 
 namespace {
 
-std::vector<int> SortList(int count) {
+std::vector<int> SortList(Level &level, int count) {
   std::vector<int> list(static_cast<size_t>(count));
-  Tick();
+  level.progress.Tick();
   std::iota(list.begin(), list.end(), 0);
   return list;
 }
@@ -45,9 +45,8 @@ void FollowDuplicates(T *&ref) {
   }
 }
 
-int CompareVertexPlaces(int a, int b) {
+int CompareVertexPlaces(Level &level, int a, int b) {
   if (a == b) return 0;
-  const Level &level = CurrentLevel();
   const Vertex *va = level.vertices[static_cast<size_t>(a)];
   const Vertex *vb = level.vertices[static_cast<size_t>(b)];
   int ax = Truncated(va->x), bx = Truncated(vb->x);
@@ -55,10 +54,9 @@ int CompareVertexPlaces(int a, int b) {
   return Truncated(va->y) - Truncated(vb->y);
 }
 
-void LinkDuplicateVertices() {
-  Level &level = CurrentLevel();
-  std::vector<int> list = SortList(level.vertices.count());
-  MergeSort(list, CompareVertexPlaces);
+void LinkDuplicateVertices(Level &level) {
+  std::vector<int> list = SortList(level, level.vertices.count());
+  MergeSort(list, [&](int a, int b) { return CompareVertexPlaces(level, a, b); });
   for (size_t k = 0; k + 1 < list.size(); k++) {
     Vertex *a = level.vertices[static_cast<size_t>(list[k])];
     Vertex *b = level.vertices[static_cast<size_t>(list[k + 1])];
@@ -69,9 +67,8 @@ void LinkDuplicateVertices() {
 
 }  // namespace
 
-int CompareSidedefContents(int a, int b) {
+int CompareSidedefContents(Level &level, int a, int b) {
   if (a == b) return 0;
-  const Level &level = CurrentLevel();
   const Sidedef *sa = level.sidedefs[static_cast<size_t>(a)];
   const Sidedef *sb = level.sidedefs[static_cast<size_t>(b)];
   // A sidedef on a special linedef is never equal to another one.
@@ -90,21 +87,20 @@ int CompareSidedefContents(int a, int b) {
 
 namespace {
 
-void LinkDuplicateSidedefs() {
-  Level &level = CurrentLevel();
-  std::vector<int> list = SortList(level.sidedefs.count());
-  MergeSort(list, CompareSidedefContents);
+void LinkDuplicateSidedefs(Level &level) {
+  std::vector<int> list = SortList(level, level.sidedefs.count());
+  MergeSort(list, [&](int a, int b) { return CompareSidedefContents(level, a, b); });
   for (size_t k = 0; k + 1 < list.size(); k++) {
-    if (CompareSidedefContents(list[k], list[k + 1]) != 0) continue;
+    if (CompareSidedefContents(level, list[k], list[k + 1]) != 0) continue;
     Sidedef *a = level.sidedefs[static_cast<size_t>(list[k])];
     Sidedef *b = level.sidedefs[static_cast<size_t>(list[k + 1])];
     b->duplicate_of = a->duplicate_of ? a->duplicate_of : a;
   }
 }
 
-void CompactLinedefs() {
-  Tick();
-  std::vector<Linedef *> &lines = CurrentLevel().linedefs.items();
+void CompactLinedefs(Level &level) {
+  level.progress.Tick();
+  std::vector<Linedef *> &lines = level.linedefs.items();
   size_t kept = 0;
   for (Linedef *line : lines) {
     FollowDuplicates(line->start_vertex);
@@ -125,7 +121,7 @@ void CompactLinedefs() {
     lines[kept++] = line;
   }
   if (kept < lines.size()) {
-    ShowMessage("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
+    level.report.Message("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
     lines.resize(kept);
   }
   if (kept == 0) FailFatal("Couldn't find any Linedefs");
@@ -135,8 +131,8 @@ void CompactLinedefs() {
 // record without a representative was unused; one with a representative
 // was a duplicate. Returns {removed, unused}.
 template <typename T, typename OnDrop>
-std::pair<int, int> CompactRecords(std::vector<T *> &items, const char *kind, OnDrop on_drop) {
-  Tick();
+std::pair<int, int> CompactRecords(Level &level, std::vector<T *> &items, const char *kind, OnDrop on_drop) {
+  level.progress.Tick();
   size_t kept = 0;
   int unused = 0;
   for (size_t i = 0; i < items.size(); i++) {
@@ -158,15 +154,14 @@ std::pair<int, int> CompactRecords(std::vector<T *> &items, const char *kind, On
 
 }  // namespace
 
-void CompactVertices() {
-  Level &level = CurrentLevel();
-  auto [removed, unused] = CompactRecords(level.vertices.items(), "Vertex", [](Vertex *) {});
+void CompactVertices(Level &level) {
+  auto [removed, unused] = CompactRecords(level, level.vertices.items(), "Vertex", [](Vertex *) {});
   if (removed > 0) {
     int duplicates = removed - unused;
     if (unused > 0)
-      ShowMessage("Pruned %d unused vertices (this is normal if the nodes were built before)\n",
+      level.report.Message("Pruned %d unused vertices (this is normal if the nodes were built before)\n",
                   unused);
-    if (duplicates > 0) ShowMessage("Pruned %d duplicate vertices\n", duplicates);
+    if (duplicates > 0) level.report.Message("Pruned %d duplicate vertices\n", duplicates);
   }
   if (level.vertices.empty()) FailFatal("Couldn't find any Vertices");
   level.normal_vertex_count = level.vertices.count();
@@ -174,22 +169,20 @@ void CompactVertices() {
 
 namespace {
 
-void CompactSidedefs() {
-  Level &level = CurrentLevel();
-  auto [removed, unused] = CompactRecords(level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
+void CompactSidedefs(Level &level) {
+  auto [removed, unused] = CompactRecords(level, level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
     if (side->sector) side->sector->ref_count--;
   });
   if (removed > 0) {
     int duplicates = removed - unused;
-    if (unused > 0) ShowMessage("Pruned %d unused sidedefs\n", unused);
-    if (duplicates > 0) ShowMessage("Pruned %d duplicate sidedefs\n", duplicates);
+    if (unused > 0) level.report.Message("Pruned %d unused sidedefs\n", unused);
+    if (duplicates > 0) level.report.Message("Pruned %d duplicate sidedefs\n", duplicates);
   }
   if (level.sidedefs.empty()) FailFatal("Couldn't find any Sidedefs");
 }
 
-void CompactSectors() {
-  Tick();
-  Level &level = CurrentLevel();
+void CompactSectors(Level &level) {
+  level.progress.Tick();
   std::vector<Sector *> &sectors = level.sectors.items();
   size_t kept = 0;
   for (size_t i = 0; i < sectors.size(); i++) {
@@ -201,7 +194,7 @@ void CompactSectors() {
     sectors[kept++] = sector;
   }
   if (kept < sectors.size()) {
-    ShowMessage("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
+    level.report.Message("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
     sectors.resize(kept);
   }
   if (kept == 0) FailFatal("Couldn't find any Sectors");
@@ -209,11 +202,11 @@ void CompactSectors() {
 
 }  // namespace
 
-void PruneLevel(bool pack_sides, bool keep_unused_sectors) {
-  LinkDuplicateVertices();
-  if (pack_sides) LinkDuplicateSidedefs();
-  CompactLinedefs();
-  CompactVertices();
-  CompactSidedefs();
-  if (!keep_unused_sectors) CompactSectors();
+void PruneLevel(Level &level, bool pack_sides, bool keep_unused_sectors) {
+  LinkDuplicateVertices(level);
+  if (pack_sides) LinkDuplicateSidedefs(level);
+  CompactLinedefs(level);
+  CompactVertices(level);
+  CompactSidedefs(level);
+  if (!keep_unused_sectors) CompactSectors(level);
 }

@@ -2,15 +2,17 @@
 #ifndef TARVIK_LEVEL_PRUNING_H
 #define TARVIK_LEVEL_PRUNING_H
 
+#include "level/level.h"
+
 // The passes in the order they depend on each other: links first, then the
 // references move in CompactLinedefs, so that every duplicate reaches a
 // count of 0 before the records are compacted.
-void PruneLevel(bool pack_sides, bool keep_unused_sectors);
+void PruneLevel(Level &level, bool pack_sides, bool keep_unused_sectors);
 
 // Parts of PruneLevel that the unit tests also take on their own: dropping
 // unreferenced vertices, and the -packsides order of sidedefs (0 when they
 // are the same).
-void CompactVertices();
-int CompareSidedefContents(int a, int b);
+void CompactVertices(Level &level);
+int CompareSidedefContents(Level &level, int a, int b);
 
 #endif

@@ -20,6 +20,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
+#include "test_world.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ struct MapLumps {
   Bytes vertexes, sectors, sidedefs, linedefs;
 
   static MapLumps Current() {
-    return {LookupLevelLump("VERTEXES")->data, LookupLevelLump("SECTORS")->data,
-            LookupLevelLump("SIDEDEFS")->data, LookupLevelLump("LINEDEFS")->data};
+    return {CurrentLevel().lumps->Find("VERTEXES")->data, CurrentLevel().lumps->Find("SECTORS")->data,
+            CurrentLevel().lumps->Find("SIDEDEFS")->data, CurrentLevel().lumps->Find("LINEDEFS")->data};
   }
   size_t lines() const { return linedefs.size() / 14; }
   std::pair<int, int> Vertex(int n) const {
@@ -50,10 +51,10 @@ struct MapLumps {
 };
 
 void WriteMapLumps() {
-  PutVertices("VERTEXES", false);
-  PutSectorLump();
-  PutSidedefLump();
-  PutLinedefLump();
+  PutVertices(TestBsp(), "VERTEXES", false);
+  PutSectorLump(CurrentLevel());
+  PutSidedefLump(CurrentLevel());
+  PutLinedefLump(CurrentLevel());
 }
 
 void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
@@ -131,10 +132,10 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
     const MapLumps in = MapLumps::Current();
     for (bool pack_sides : {false, true}) {
       ReleaseLevel();
-      ReadVertices();
-      ReadSectors();
-      ReadSidedefs();
-      ReadLinedefs();
+      ReadVertices(CurrentLevel());
+      ReadSectors(CurrentLevel());
+      ReadSidedefs(CurrentLevel());
+      ReadLinedefs(CurrentLevel());
       if (!pack_sides) {
         // Unpruned, the writers give back the very bytes that were read.
         WriteMapLumps();
@@ -142,7 +143,7 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      PruneLevel(pack_sides, false);
+      PruneLevel(CurrentLevel(), pack_sides, false);
       WriteMapLumps();
       CheckPruned(in, MapLumps::Current(), pack_sides);
     }

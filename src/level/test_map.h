@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level/level.h"
+#include "test_world.h"
 
 struct TestMap {
   TestMap() { ReleaseLevel(); }
@@ -14,7 +15,7 @@ struct TestMap {
 
   Vertex *AddVertex(double x, double y) {
     Level &level = CurrentLevel();
-    Vertex *v = AllocVertex();
+    Vertex *v = CurrentLevel().AllocVertex();
     v->x = x;
     v->y = y;
     v->index = level.vertices.count() - 1;
@@ -23,7 +24,7 @@ struct TestMap {
   }
 
   Sector *AddSector(int tag = 0) {
-    Sector *s = AllocSector();
+    Sector *s = CurrentLevel().AllocSector();
     s->index = CurrentLevel().sectors.count() - 1;
     s->tag = tag;
     return s;
@@ -31,7 +32,7 @@ struct TestMap {
 
   Sidedef *AddSide(Sector *sector, const std::string &middle = "WALL", int offset_x = 0,
                    int offset_y = 0) {
-    Sidedef *side = AllocSidedef();
+    Sidedef *side = CurrentLevel().AllocSidedef();
     side->index = CurrentLevel().sidedefs.count() - 1;
     side->sector = sector;
     if (sector) sector->ref_count++;
@@ -43,7 +44,7 @@ struct TestMap {
 
   Linedef *AddLine(Vertex *start, Vertex *end, Sidedef *right, Sidedef *left = nullptr,
                    int type = 0) {
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->index = CurrentLevel().linedefs.count() - 1;
     line->start_vertex = start;
     line->end_vertex = end;

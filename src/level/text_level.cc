@@ -24,16 +24,18 @@ bool IsPolyobjSpawn(int type) {
   return type == 3001 || type == 3002 || type == 9301 || type == 9302 || type == 9303;
 }
 
-Sidedef *SideOrNone(int number) { return number < 0 ? nullptr : SidedefAt(number); }
+Sidedef *SideOrNone(Level &level, int number) {
+  return number < 0 ? nullptr : level.SidedefAt(number);
+}
 
-void LoadLinedef(const TextLinedef &text, int index, bool hexen_style) {
-  Linedef *line = AllocLinedef();
-  line->start_vertex = VertexAt(text.v1);
-  line->end_vertex = VertexAt(text.v2);
+void LoadLinedef(Level &level, const TextLinedef &text, int index, bool hexen_style) {
+  Linedef *line = level.AllocLinedef();
+  line->start_vertex = level.VertexAt(text.v1);
+  line->end_vertex = level.VertexAt(text.v2);
   line->start_vertex->ref_count++;
   line->end_vertex->ref_count++;
-  line->right_side = SideOrNone(text.side_front);
-  line->left_side = SideOrNone(text.side_back);
+  line->right_side = SideOrNone(level, text.side_front);
+  line->left_side = SideOrNone(level, text.side_back);
   for (Sidedef *side : {line->right_side, line->left_side}) {
     if (!side) continue;
     side->ref_count++;
@@ -54,10 +56,9 @@ void LoadLinedef(const TextLinedef &text, int index, bool hexen_style) {
 
 }  // namespace
 
-void LoadTextRecords(const TextLevel &text) {
-  Level &level = CurrentLevel();
+void LoadTextRecords(Level &level, const TextLevel &text) {
   for (size_t i = 0; i < text.vertices.size(); i++) {
-    Vertex *vertex = AllocVertex();
+    Vertex *vertex = level.AllocVertex();
     vertex->x = text.vertices[i].x;
     vertex->y = text.vertices[i].y;
     vertex->index = static_cast<int>(i);
@@ -65,28 +66,28 @@ void LoadTextRecords(const TextLevel &text) {
   level.normal_vertex_count = level.vertices.count();
   level.gl_vertex_count = 0;
   level.next_seg_index = 0;
-  for (int i = 0; i < text.sector_count; i++) AllocSector()->index = i;
+  for (int i = 0; i < text.sector_count; i++) level.AllocSector()->index = i;
   for (size_t i = 0; i < text.sidedefs.size(); i++) {
-    Sidedef *side = AllocSidedef();
-    side->sector = SectorAt(text.sidedefs[i].sector);
+    Sidedef *side = level.AllocSidedef();
+    side->sector = level.SectorAt(text.sidedefs[i].sector);
     side->sector->ref_count++;
     side->index = static_cast<int>(i);
   }
   for (size_t i = 0; i < text.linedefs.size(); i++)
-    LoadLinedef(text.linedefs[i], static_cast<int>(i), text.hexen_style);
+    LoadLinedef(level, text.linedefs[i], static_cast<int>(i), text.hexen_style);
   level.is_hexen = text.hexen_style ? 1 : 0;
   if (!text.hexen_style) return;
   for (const TextThing &thing : text.things)
-    if (IsPolyobjSpawn(thing.type)) ClaimPolyobjSector(thing.x, thing.y);
+    if (IsPolyobjSpawn(thing.type)) ClaimPolyobjSector(level, thing.x, thing.y);
 }
 
-void ReadTextLevel() {
-  const Lump *lump = LookupLevelLump("TEXTMAP");
-  if (!lump) FailFatal("Level %s has no TEXTMAP", GetLevelName().c_str());
+void ReadTextLevel(Level &level) {
+  const Lump *lump = level.lumps->Find("TEXTMAP");
+  if (!lump) FailFatal("Level %s has no TEXTMAP", level.name().c_str());
   std::string_view text(reinterpret_cast<const char *>(lump->data.data()),
                         static_cast<size_t>(lump->length));
   TextLevel parsed;
   std::string error;
-  if (!ReadTextmap(text, GetLevelName(), &parsed, &error)) FailFatal("%s", error.c_str());
-  LoadTextRecords(parsed);
+  if (!ReadTextmap(text, level.name(), &parsed, &error)) FailFatal("%s", error.c_str());
+  LoadTextRecords(level, parsed);
 }

@@ -4,14 +4,16 @@
 #ifndef TARVIK_LEVEL_TEXT_LEVEL_H
 #define TARVIK_LEVEL_TEXT_LEVEL_H
 
+#include "level/level.h"
+
 struct TextLevel;
 
 // Reads the current level's TEXTMAP into the level arrays; a broken text
 // ends the run with "TEXTMAP of <level>, line <n>: <what is wrong>".
-void ReadTextLevel();
+void ReadTextLevel(Level &level);
 
 // Fills the level arrays from a read text (vertices, sectors, sidedefs,
 // linedefs) and claims the sectors of polyobject spawn spots.
-void LoadTextRecords(const TextLevel &text);
+void LoadTextRecords(Level &level, const TextLevel &text);
 
 #endif

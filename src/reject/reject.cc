@@ -8,9 +8,9 @@
 
 namespace {
 
-void ResetSectorGroups() {
+void ResetSectorGroups(Level &level) {
   int number = 0;
-  for (Sector *sector : CurrentLevel().sectors) {
+  for (Sector *sector : level.sectors) {
     sector->reject_group = number++;
     sector->group_next = sector;
     sector->group_prev = sector;
@@ -29,8 +29,8 @@ void JoinGroups(Sector *a, Sector *b) {
 
 }  // namespace
 
-void MergeSectorGroups() {
-  for (const Linedef *line : CurrentLevel().linedefs) {
+void MergeSectorGroups(Level &level) {
+  for (const Linedef *line : level.linedefs) {
     if (!line->right_side || !line->left_side || !line->is_two_sided) continue;
     Sector *s1 = line->right_side->sector;
     Sector *s2 = line->left_side->sector;
@@ -43,8 +43,8 @@ void MergeSectorGroups() {
   }
 }
 
-std::vector<uint8_t> SimpleRejectTable() {
-  const auto &sectors = CurrentLevel().sectors;
+std::vector<uint8_t> SimpleRejectTable(Level &level) {
+  const auto &sectors = level.sectors;
   // 64-bit sizes: the table grows with the square of the sector count.
   const uint64_t n = static_cast<uint64_t>(sectors.count());
   std::vector<uint8_t> table(static_cast<size_t>((n * n + 7) / 8), 0);
@@ -61,12 +61,12 @@ std::vector<uint8_t> SimpleRejectTable() {
   return table;
 }
 
-void BuildSimpleReject() {
-  Tick();
-  ResetSectorGroups();
-  MergeSectorGroups();
-  std::vector<uint8_t> table = SimpleRejectTable();
-  Lump *lump = NewLevelLump("REJECT");
+void BuildSimpleReject(Level &level) {
+  level.progress.Tick();
+  ResetSectorGroups(level);
+  MergeSectorGroups(level);
+  std::vector<uint8_t> table = SimpleRejectTable(level);
+  Lump *lump = level.lumps->NewLevelLump("REJECT");
   AddToLump(lump, table.data(), table.size());
-  ShowMessage("Added simple reject lump\n");
+  level.report.Message("Added simple reject lump\n");
 }

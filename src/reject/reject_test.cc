@@ -9,6 +9,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "test_world.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ struct Join {
 
 Sidedef *SideFacing(int sector) {
   if (sector == kNoSide) return nullptr;
-  Sidedef *side = AllocSidedef();
-  side->sector = sector == kNoSector ? nullptr : SectorAt(sector);
+  Sidedef *side = CurrentLevel().AllocSidedef();
+  side->sector = sector == kNoSector ? nullptr : CurrentLevel().SectorAt(sector);
   return side;
 }
 
@@ -31,9 +32,9 @@ Sidedef *SideFacing(int sector) {
 // not matter here).
 void MakeLevel(int sectors, const std::vector<Join> &joins) {
   ReleaseLevel();
-  for (int i = 0; i < sectors; i++) AllocSector()->index = i;
+  for (int i = 0; i < sectors; i++) CurrentLevel().AllocSector()->index = i;
   for (const Join &j : joins) {
-    Linedef *line = AllocLinedef();
+    Linedef *line = CurrentLevel().AllocLinedef();
     line->right_side = SideFacing(j.right);
     line->left_side = SideFacing(j.left);
     line->is_two_sided = j.two_sided;
@@ -54,7 +55,7 @@ void Group() {
     s->reject_group = n++;
     s->group_next = s->group_prev = s;
   }
-  MergeSectorGroups();
+  MergeSectorGroups(CurrentLevel());
 }
 
 bool Bit(const std::vector<uint8_t> &table, int p) { return (table[static_cast<size_t>(p / 8)] >> (p % 8)) & 1; }
@@ -72,7 +73,7 @@ TEST_F(Reject, WorkedExampleWithThreeSectors) {
   MakeLevel(3, {{0, 1}, {2, kNoSide, false}});
   Group();
   EXPECT_EQ(Groups(), (std::vector<int>{0, 0, 2}));
-  EXPECT_EQ(SimpleRejectTable(), (std::vector<uint8_t>{0xE4, 0x00}));
+  EXPECT_EQ(SimpleRejectTable(CurrentLevel()), (std::vector<uint8_t>{0xE4, 0x00}));
 }
 
 TEST_F(Reject, GroupsTakeTheLowestSectorNumberOfTheirChain) {
@@ -119,7 +120,7 @@ TEST_F(Reject, TableHasOneBitPerOrderedPairOfSeparateSectors) {
     SCOPED_TRACE(n);
     MakeLevel(n, {});
     Group();
-    std::vector<uint8_t> table = SimpleRejectTable();
+    std::vector<uint8_t> table = SimpleRejectTable(CurrentLevel());
     ASSERT_EQ(table.size(), static_cast<size_t>((n * n + 7) / 8));
     for (int p = 0; p < static_cast<int>(table.size()) * 8; p++)
       EXPECT_EQ(Bit(table, p), p < n * n && p / n != p % n) << "bit " << p;
@@ -131,7 +132,7 @@ TEST_F(Reject, SeparateAreasAreMutuallyInvisible) {
   // one-sided lines.
   MakeLevel(5, {{0, 2}, {1, 3}, {4, 3}, {0, kNoSide}, {kNoSide, 1}});
   Group();
-  std::vector<uint8_t> table = SimpleRejectTable();
+  std::vector<uint8_t> table = SimpleRejectTable(CurrentLevel());
   const bool first_area[] = {true, false, true, false, false};
   for (int i = 0; i < 5; i++)
     for (int j = 0; j < 5; j++) EXPECT_EQ(Bit(table, i * 5 + j), first_area[i] != first_area[j]);
@@ -140,14 +141,14 @@ TEST_F(Reject, SeparateAreasAreMutuallyInvisible) {
 TEST_F(Reject, ConnectedLevelGetsAnAllZeroTable) {
   MakeLevel(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
   Group();
-  EXPECT_EQ(SimpleRejectTable(), std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(SimpleRejectTable(CurrentLevel()), std::vector<uint8_t>(4, 0));
 }
 
 TEST_F(Reject, BuildStoresTheTableAsTheLevelsRejectLump) {
   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
   MakeLevel(3, {{1, 0}, {2, kNoSide, false}});
-  BuildSimpleReject();
-  const Lump *lump = LookupLevelLump("REJECT");
+  BuildSimpleReject(CurrentLevel());
+  const Lump *lump = CurrentLevel().lumps->Find("REJECT");
   ASSERT_NE(lump, nullptr);
   EXPECT_EQ(lump->data, (std::vector<uint8_t>{0xE4, 0x00}));
   EXPECT_EQ(TestHost::messages.back(), "Added simple reject lump\n");

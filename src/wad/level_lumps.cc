@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/report.h"
 #include "wad/wad_file.h"
@@ -9,19 +10,6 @@
 namespace {
 
 constexpr int32_t kMinGrowth = 256;
-
-Lump &RequireLevel(const char *operation) {
-  Lump *level = TheWad().current_level;
-  if (!level) FailInternal("%s: no current level", operation);
-  return *level;
-}
-
-LumpList::iterator PositionOf(const Lump *entry) {
-  LumpList &directory = TheWad().directory;
-  for (auto it = directory.begin(); it != directory.end(); ++it)
-    if (&*it == entry) return it;
-  return directory.end();
-}
 
 // The lump of that name in list, emptied; or a new one at the front.
 Lump *FreshLumpIn(LumpList &list, const char *name) {
@@ -39,36 +27,22 @@ Lump *FreshLumpIn(LumpList &list, const char *name) {
 
 }  // namespace
 
-int LevelCount() {
+int LevelCount(const WadFile &wad) {
   int count = 0;
-  for (const auto &entry : TheWad().directory)
+  for (const auto &entry : wad.directory)
     if (entry.flags & IsLevelMarker) count++;
   return count;
 }
 
-bool AdvanceLevel() {
-  WadFile &wad = TheWad();
-  auto it = wad.directory.begin();
-  if (wad.current_level) {
-    it = PositionOf(wad.current_level);
-    if (it != wad.directory.end()) ++it;
-  }
-  for (; it != wad.directory.end(); ++it) {
-    if (it->flags & IsLevelMarker) {
-      wad.current_level = &*it;
-      return true;
-    }
-  }
-  wad.current_level = nullptr;
-  return false;
+std::vector<Lump *> LevelMarkers(WadFile &wad) {
+  std::vector<Lump *> markers;
+  for (auto &entry : wad.directory)
+    if (entry.flags & IsLevelMarker) markers.push_back(&entry);
+  return markers;
 }
 
-const std::string &GetLevelName() { return RequireLevel("GetLevelName").name; }
-
-bool LevelIsText() { return (RequireLevel("LevelIsText").flags & IsTextLevel) != 0; }
-
-Lump *LookupLevelLump(const char *name) {
-  for (auto &lump : RequireLevel("LookupLevelLump").level_lumps)
+Lump *LevelLumps::Find(const char *name) const {
+  for (auto &lump : marker_.level_lumps)
     if (lump.name == name) return &lump;
   return nullptr;
 }
@@ -80,20 +54,28 @@ bool LumpIsBlank(const Lump *lump) {
                      [](uint8_t b) { return b == 0; });
 }
 
-Lump *NewLevelLump(const char *name) {
-  return FreshLumpIn(RequireLevel("NewLevelLump").level_lumps, name);
+Lump *LevelLumps::NewLevelLump(const char *name) {
+  return FreshLumpIn(marker_.level_lumps, name);
 }
 
-Lump *NewGLLump(const char *name) {
-  Lump &level = RequireLevel("NewGLLump");
-  if (!level.gl_marker) {
-    LumpList &directory = TheWad().directory;
-    auto marker = directory.emplace(std::next(PositionOf(&level)));
-    marker->name = "GL_" + level.name;
-    marker->flags = IsGLMarker;
-    level.gl_marker = &*marker;
+Lump *LevelLumps::NewGLLump(const char *name) {
+  if (!marker_.gl_marker) {
+    Lump &marker = new_gl_marker_.emplace_back();
+    marker.name = "GL_" + marker_.name;
+    marker.flags = IsGLMarker;
+    marker_.gl_marker = &marker;
   }
-  return FreshLumpIn(level.gl_marker->gl_lumps, name);
+  return FreshLumpIn(marker_.gl_marker->gl_lumps, name);
+}
+
+void LevelLumps::PlaceGLMarker(LumpList &directory) {
+  if (new_gl_marker_.empty()) return;
+  for (auto it = directory.begin(); it != directory.end(); ++it) {
+    if (&*it != &marker_) continue;
+    directory.splice(std::next(it), new_gl_marker_);
+    return;
+  }
+  FailInternal("Level %s is not in the directory", marker_.name.c_str());
 }
 
 void AddToLump(Lump *lump, const void *bytes, size_t count) {

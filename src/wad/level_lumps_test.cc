@@ -8,6 +8,8 @@
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 #include "wad_fixture.h"
+#include "level/level.h"
+#include "test_world.h"
 
 namespace {
 
@@ -29,17 +31,15 @@ struct LevelLumpsTest : ::testing::Test {
 
 TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
   LoadTwoLevels();
-  EXPECT_EQ(LevelCount(), 2);
+  EXPECT_EQ(LevelCount(TheWad()), 2);
   ASSERT_TRUE(AdvanceLevel());
   EXPECT_EQ(GetLevelName(), "MAP01");
   // A GL marker made for MAP01 is passed over on the way to MAP02.
-  NewGLLump("GL_VERT");
+  CurrentLevel().lumps->NewGLLump("GL_VERT");
   ASSERT_TRUE(AdvanceLevel());
   EXPECT_EQ(GetLevelName(), "MAP02");
   EXPECT_FALSE(AdvanceLevel());
   EXPECT_EQ(TheWad().current_level, nullptr);
-  EXPECT_THROW(GetLevelName(), FatalError);
-  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** GetLevelName: no current level ***\n\n");
   // Starting again begins at the first level.
   ASSERT_TRUE(AdvanceLevel());
   EXPECT_EQ(GetLevelName(), "MAP01");
@@ -48,32 +48,32 @@ TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
 TEST_F(LevelLumpsTest, FindsTheCurrentLevelsLumps) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *nodes = LookupLevelLump("NODES");
+  Lump *nodes = CurrentLevel().lumps->Find("NODES");
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->data, (Bytes{9, 9, 9, 9}));
-  EXPECT_EQ(LookupLevelLump("nodes"), nullptr);  // names compare exactly
-  EXPECT_EQ(LookupLevelLump("DEMO1"), nullptr);
+  EXPECT_EQ(CurrentLevel().lumps->Find("nodes"), nullptr);  // names compare exactly
+  EXPECT_EQ(CurrentLevel().lumps->Find("DEMO1"), nullptr);
   ASSERT_TRUE(AdvanceLevel());
-  EXPECT_EQ(LookupLevelLump("NODES"), nullptr);
+  EXPECT_EQ(CurrentLevel().lumps->Find("NODES"), nullptr);
 }
 
 TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *old_nodes = LookupLevelLump("NODES");
-  Lump *nodes = NewLevelLump("NODES");
+  Lump *old_nodes = CurrentLevel().lumps->Find("NODES");
+  Lump *nodes = CurrentLevel().lumps->NewLevelLump("NODES");
   EXPECT_EQ(nodes, old_nodes);
   EXPECT_EQ(nodes->length, 0);
   EXPECT_TRUE(nodes->data.empty());
   EXPECT_EQ(nodes->start, 12 + 3 + 218);  // keeps its place: after PLAYPAL and the room
 
   ASSERT_TRUE(AdvanceLevel());
-  Lump *made = NewLevelLump("NODES");
+  Lump *made = CurrentLevel().lumps->NewLevelLump("NODES");
   EXPECT_EQ(made, &TheWad().current_level->level_lumps.front());
   EXPECT_EQ(made->start, -1);
   EXPECT_EQ(made->out_start, -1);
   EXPECT_EQ(made->flags, 0);
-  AddToLump(NewLevelLump("SSECTORS"), "ss", 2);
+  AddToLump(CurrentLevel().lumps->NewLevelLump("SSECTORS"), "ss", 2);
   AddToLump(made, "nodes", 5);
 
   std::string out = TempPath();
@@ -90,12 +90,16 @@ TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
 TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *vert = NewGLLump("GL_VERT");
+  Lump *vert = CurrentLevel().lumps->NewGLLump("GL_VERT");
   AddToLump(vert, "abcd", 4);
-  EXPECT_EQ(NewGLLump("GL_VERT"), vert);
+  EXPECT_EQ(CurrentLevel().lumps->NewGLLump("GL_VERT"), vert);
   EXPECT_EQ(vert->length, 0);
   EXPECT_EQ(vert->spare, 0);
 
+  // The marker joins the directory, right after the level's, when the
+  // level is placed.
+  EXPECT_EQ(std::next(TheWad().directory.begin(), 2)->name, "DEMO1");
+  CurrentLevel().lumps->PlaceGLMarker(TheWad().directory);
   const LumpList &directory = TheWad().directory;
   auto marker = std::next(directory.begin(), 2);
   EXPECT_EQ(std::prev(marker)->name, "MAP01");
@@ -110,7 +114,7 @@ TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
 TEST_F(LevelLumpsTest, AddToLumpGrowsInSteps) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *lump = NewLevelLump("REJECT");
+  Lump *lump = CurrentLevel().lumps->NewLevelLump("REJECT");
   AddToLump(lump, "", 0);
   EXPECT_EQ(lump->length, 0);
   EXPECT_EQ(lump->spare, 0);
@@ -151,7 +155,7 @@ TEST_F(LevelLumpsTest, LumpIsBlank) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
   for (const auto &c : cases) {
-    Lump *segs = NewLevelLump("SEGS");
+    Lump *segs = CurrentLevel().lumps->NewLevelLump("SEGS");
     AddToLump(segs, c.data.data(), c.data.size());
     EXPECT_EQ(LumpIsBlank(segs), c.blank) << testing::PrintToString(c.data);
   }

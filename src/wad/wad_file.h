@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum LumpFlag : int32_t {
@@ -48,7 +49,39 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// The open WAD (one per process).
+// The output being written: a temporary file beside the destination, which
+// replaces the destination only once it is complete. Until then the
+// destination (which may be the input itself) is never touched; an output
+// dropped before completion takes its temporary file with it.
+struct PendingOutput {
+  PendingOutput() = default;
+  PendingOutput(PendingOutput &&other) noexcept { *this = std::move(other); }
+  PendingOutput &operator=(PendingOutput &&other) noexcept {
+    if (this != &other) {
+      Discard();
+      file = std::move(other.file);
+      temp_path = std::move(other.temp_path);
+      trouble = std::move(other.trouble);
+      other.temp_path.clear();
+    }
+    return *this;
+  }
+  ~PendingOutput() { Discard(); }
+
+  // Closes and removes the temporary file, if any.
+  void Discard() {
+    file.reset();
+    if (!temp_path.empty()) std::remove(temp_path.c_str());
+    temp_path.clear();
+    trouble.clear();
+  }
+
+  FileHandle file;
+  std::string temp_path;
+  std::string trouble;  // the first thing that went wrong while writing, or empty
+};
+
+// One run's WAD: the open input, its entries and levels, and the output.
 struct WadFile {
   int wad_kind = 0;  // 0 IWAD, 1 PWAD
   int32_t num_entries = 0;
@@ -59,8 +92,7 @@ struct WadFile {
   std::vector<std::string> text_level_names;  // the level names that open a TEXTMAP
   FileHandle input_file;
   int64_t input_size = 0;
+  PendingOutput output;
 };
-
-WadFile &TheWad();
 
 #endif

@@ -1,12 +1,24 @@
 #ifndef TARVIK_WAD_WAD_READER_H
 #define TARVIK_WAD_WAD_READER_H
 
-// Reads the input WAD's directory and level lumps into memory. Returns a
-// result code; sets error_text on failure.
-int LoadWad(const char *path);
+#include <string>
 
-// Closes the files and releases every entry. Safe to call at any time, also
-// after a failed or abandoned run.
-void ReleaseWads();
+#include "base/progress.h"
+#include "base/report.h"
+#include "wad/wad_file.h"
+
+struct WadReadOptions {
+  bool load_everything = false;  // every lump into memory, not only the levels'
+  bool write_gwa = false;        // only GL lumps go out: the rest is skipped on writing
+};
+
+// Reads path's directory and level lumps into wad (emptied first). False,
+// with *error set, when the file cannot be opened or is not a WAD.
+bool LoadWad(WadFile &wad, const char *path, const WadReadOptions &options, Report &report,
+             Progress &progress, std::string *error);
+
+// Closes the files and releases every entry; an output that was begun but
+// not completed is removed. Safe to call at any time.
+void ReleaseWad(WadFile &wad);
 
 #endif

@@ -7,6 +7,8 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_file.h"
 #include "wad_fixture.h"
+#include "level/level.h"
+#include "test_world.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST_F(WadReaderTest, GathersLevelsAndDropsOldGLEntries) {
     SCOPED_TRACE(load_everything);
     TestHost::messages.clear();
     TestHost::display.clear();
-    serious_warnings = 0;
+    TestReport().ResetCounts();
     host.info.load_everything = load_everything;
     std::string path = WriteTempWad(NamedLumps(kTwentySix));
     ASSERT_EQ(LoadWad(path.c_str()), 0);
@@ -65,9 +67,9 @@ TEST_F(WadReaderTest, GathersLevelsAndDropsOldGLEntries) {
     const WadFile &wad = TheWad();
     EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"PLAYPAL", "MAP01", "MAP02", "ENDOOM"}));
     EXPECT_EQ(wad.num_entries, 19);
-    EXPECT_EQ(LevelCount(), 2);
+    EXPECT_EQ(LevelCount(TheWad()), 2);
     EXPECT_EQ(wad.current_level, nullptr);
-    EXPECT_EQ(serious_warnings, 1);
+    EXPECT_EQ(SeriousWarnings(), 1);
     EXPECT_EQ(TestHost::CountMessages("Duplicate entry `THINGS' ignored in MAP02\n"), 1);
     EXPECT_EQ(TestHost::CountMessages("consistency"), 0);
     EXPECT_EQ(DisplayLimit(), load_everything ? "19" : "15");
@@ -235,7 +237,7 @@ TEST_F(WadReaderTest, RefusesDirectoriesOutsideTheFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = WriteTempFile(c.file);
-    EXPECT_THROW(LoadWad(path.c_str()), FatalError);
+    EXPECT_FATAL(LoadWad(path.c_str()));
     EXPECT_EQ(TestHost::fatal, "\nError: *** " + c.fatal + " ***\n\n");
     ReleaseWads();
   }
@@ -245,7 +247,7 @@ TEST_F(WadReaderTest, NegativeCountMeansNoEntries) {
   std::string path = WriteTempFile(Header("PWAD", -5, 12));
   ASSERT_EQ(LoadWad(path.c_str()), 0);
   EXPECT_TRUE(TheWad().directory.empty());
-  EXPECT_EQ(LevelCount(), 0);
+  EXPECT_EQ(LevelCount(TheWad()), 0);
 }
 
 // Level lumps whose data lies (partly) outside the file keep what the file
@@ -288,7 +290,7 @@ TEST_F(WadReaderTest, CutsLumpsToTheFile) {
     std::string path = WriteTempFile(file);
     ASSERT_EQ(LoadWad(path.c_str()), 0);
     ASSERT_TRUE(AdvanceLevel());
-    const Lump *vertexes = LookupLevelLump("VERTEXES");
+    const Lump *vertexes = CurrentLevel().lumps->Find("VERTEXES");
     ASSERT_NE(vertexes, nullptr);
     EXPECT_EQ(vertexes->length, c.kept_length);
     EXPECT_EQ(vertexes->data.size(), static_cast<size_t>(c.kept_length));

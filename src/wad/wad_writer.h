@@ -1,12 +1,16 @@
 #ifndef TARVIK_WAD_WAD_WRITER_H
 #define TARVIK_WAD_WAD_WRITER_H
 
-// Writes the in-memory directory to path (through a temporary file that
-// replaces path only once it is complete). Returns a result code.
-int SaveWad(const char *path);
+#include <string>
 
-// Closes and removes an output that was begun but not completed. Safe to
-// call at any time.
-void ReleaseOutput();
+#include "base/progress.h"
+#include "base/report.h"
+#include "wad/wad_file.h"
+
+// Writes wad's directory to path (through a temporary file that replaces
+// path only once it is complete). False, with *error set, when the output
+// could not be written; path is then left as it was.
+bool SaveWad(WadFile &wad, const char *path, Report &report, Progress &progress,
+             std::string *error);
 
 #endif

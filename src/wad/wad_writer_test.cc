@@ -16,6 +16,8 @@
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
+#include "level/level.h"
+#include "test_world.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST_F(WadWriterTest, WritesTheDirectoryAsRead) {
       EXPECT_EQ(image.entries[i].data, lumps[kept[i]].data) << image.entries[i].name;
     }
   }
-  EXPECT_EQ(serious_warnings, 2);  // the duplicate THINGS, once per load
+  EXPECT_EQ(SeriousWarnings(), 2);  // the duplicate THINGS, once per load
 }
 
 TEST_F(WadWriterTest, ShowsTheWritingDisplay) {
@@ -119,9 +121,9 @@ void BuildFakeLevel() {
   ASSERT_TRUE(AdvanceLevel());
   for (const char *name : {"BLOCKMAP", "REJECT", "SEGS", "SSECTORS", "NODES", "VERTEXES",
                            "SECTORS", "SIDEDEFS", "LINEDEFS"})
-    AddToLump(NewLevelLump(name), name, 3);
+    AddToLump(CurrentLevel().lumps->NewLevelLump(name), name, 3);
   for (const char *name : {"GL_PVS", "GL_NODES", "GL_SSECT", "GL_SEGS", "GL_VERT"}) {
-    Lump *lump = NewGLLump(name);
+    Lump *lump = CurrentLevel().lumps->NewGLLump(name);
     if (std::string(name) != "GL_PVS") AddToLump(lump, name, 4);
   }
   ASSERT_FALSE(AdvanceLevel());
@@ -268,7 +270,7 @@ TEST_F(WadWriterTest, RoundTripsARealIWAD) {
   ASSERT_EQ(LoadWad(in.c_str()), 0);
   ASSERT_EQ(SaveWad(out.c_str()), 0);
   ReleaseWads();
-  EXPECT_EQ(serious_warnings, 0);
+  EXPECT_EQ(SeriousWarnings(), 0);
 
   WadImage before = ReadWadFile(in);
   WadImage after = ReadWadFile(out);

@@ -1,0 +1,41 @@
+// The node builder's working state for one level: the level it builds on,
+// the settings the build reads, and the pools its seg blocks and
+// intersections live in.
+#ifndef TARVIK_BSP_BSP_BUILD_H
+#define TARVIK_BSP_BSP_BUILD_H
+
+#include <deque>
+
+#include "level/level.h"
+#include "level/record_array.h"
+#include "level/records.h"
+
+// Seg blocks live in an arena whose elements never move; recycled ones wait
+// on a last-in first-out list linked through children[0].
+struct BlockPool {
+  std::deque<SegBlock> arena;
+  SegBlock *free_list = nullptr;
+};
+
+// Intersections live in chunks that never move, and are recycled last in,
+// first out through next_cut, so a node costs no heap traffic once the pool
+// has grown to the longest list of the level.
+struct CutPool {
+  RecordArray<Intersection> store{"intersection"};
+  Intersection *free_list = nullptr;
+};
+
+struct BspBuild {
+  BspBuild(Level &level, int split_factor, bool v1_gl_vertices)
+      : level(level), split_factor(split_factor), v1_gl_vertices(v1_gl_vertices) {}
+  BspBuild(const BspBuild &) = delete;
+  BspBuild &operator=(const BspBuild &) = delete;
+
+  Level &level;
+  int split_factor;     // the tunable factor of the partition costs
+  bool v1_gl_vertices;  // GL vertices in whole units
+  BlockPool blocks;
+  CutPool cuts;
+};
+
+#endif
