@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The ThreadSanitizer build in build-tsan/: every unit test and regression
+# case (the sweeps over whole real WADs run in the optimised build), then
+# one real WAD built on four threads. Any data race fails the run.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs=2
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARVIK_THREAD_SANITIZE=ON -DTARVIK_BENCHMARKS=OFF
+cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tests
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+(cd "$root/build-tsan" && ctest --output-on-failure -j"$jobs" -E 'Real[A-Za-z]*\.|RealIWAD')
+freedm="${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedm.wad"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+"$root/build-tsan/tarvik" -noprog -forcenormal -threads 4 "$freedm" -o "$out/freedm.wad" > "$out/log.txt"
+"$root/build-tsan/tarvik" -noprog -forcenormal -threads 1 "$freedm" -o "$out/one.wad" > "$out/one.txt"
+# The logs differ only in the output's name.
+diff <(grep -v '^Saving WAD' "$out/log.txt") <(grep -v '^Saving WAD' "$out/one.txt")
+cmp "$out/freedm.wad" "$out/one.wad"
+echo "ThreadSanitizer: no race; four threads give the one-thread bytes"
