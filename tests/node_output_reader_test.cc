@@ -9,7 +9,6 @@
 #include <string>
 
 #include "node_point_check.h"
-#include "test_world.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ void PutNode(LumpData &out, bool wide, int right, int left) {
   Put(out, (wide ? 0x80000000u : 0x8000u) | left, wide ? 4 : 2);
 }
 
-LumpData XnodBody(BspBuild &bsp) {
+LumpData XnodBody() {
   LumpData out;
   Put(out, 4, 4);
   Put(out, 2, 4);
@@ -170,7 +169,7 @@ TEST(NodeOutputReader, DecodesEveryFormatToTheSameRoom) {
   EXPECT_EQ(model.format, NodeFormat::kClassic);
   ExpectTheRoom(model, kSegs, 6);
 
-  LumpData xnod = Magic("XNOD"), znod = Magic("ZNOD"), body = XnodBody(TestBsp());
+  LumpData xnod = Magic("XNOD"), znod = Magic("ZNOD"), body = XnodBody();
   xnod.insert(xnod.end(), body.begin(), body.end());
   LumpData packed = Compressed(body);
   znod.insert(znod.end(), packed.begin(), packed.end());
@@ -193,7 +192,7 @@ TEST(NodeOutputReader, DecodesEveryFormatToTheSameRoom) {
 }
 
 TEST(NodeOutputReader, RefusesLumpsItCannotDecode) {
-  LumpData xnod = Magic("XNOD"), body = XnodBody(TestBsp());
+  LumpData xnod = Magic("XNOD"), body = XnodBody();
   xnod.insert(xnod.end(), body.begin(), body.end());
   LumpData truncated(xnod.begin(), xnod.end() - 1), padded = xnod;
   padded.push_back(0);

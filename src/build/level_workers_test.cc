@@ -65,9 +65,10 @@ TEST(LevelWorkers, EveryThreadCountGivesTheOneThreadRun) {
     EXPECT_EQ(many.result, BuildSucceeded) << threads;
     // Messages name the output file, which differs from run to run.
     ASSERT_EQ(many.messages.size(), one.messages.size()) << threads;
-    for (size_t i = 0; i < one.messages.size(); i++)
-      if (one.messages[i].find("Saving WAD") == std::string::npos)
-        EXPECT_EQ(many.messages[i], one.messages[i]) << threads << " threads, message " << i;
+    for (size_t i = 0; i < one.messages.size(); i++) {
+      if (one.messages[i].find("Saving WAD") != std::string::npos) continue;
+      EXPECT_EQ(many.messages[i], one.messages[i]) << threads << " threads, message " << i;
+    }
     EXPECT_EQ(many.output, one.output) << threads;
   }
 }
