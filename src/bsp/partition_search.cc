@@ -25,6 +25,12 @@ constexpr int NO_PROGRESS_STEP = 16777216;
 constexpr double SETTLE_SLACK = 1.0 / 1024;
 // Segs per group at the bottom of the hierarchy.
 constexpr int GROUP_SIZE = 6;
+// Leaves near a candidate's line held back, at most, before their segs are
+// scanned.
+constexpr int WAITING_LEAVES = 256;
+// The hierarchy halves its segs at every level, so it is never deeper than
+// this: one entry per level, plus one.
+constexpr int MAX_GROUP_DEPTH = 64;
 // A group is settled when its box lies this far from the line: one unit
 // beyond NEAR_DISTANCE.
 constexpr double SETTLE_DISTANCE = NEAR_DISTANCE + 1;
@@ -82,13 +88,21 @@ void SegScan::Lay(const SegBlock *top) {
   segs_.clear();
   groups_.clear();
   GatherSegs(top);
+  CountSegs();
   if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
 }
 
 void SegScan::Lay(std::vector<ScanSeg> segs) {
   segs_ = std::move(segs);
   groups_.clear();
+  CountSegs();
   if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
+}
+
+void SegScan::CountSegs() {
+  real_count_ = 0;
+  for (const ScanSeg &seg : segs_) real_count_ += seg.real;
+  mini_count_ = static_cast<int>(segs_.size()) - real_count_;
 }
 
 void SegScan::GatherSegs(const SegBlock *block) {
@@ -150,31 +164,91 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
   const bool dx_up = line.dx >= 0;
 
   SegTally local{};  // not *t: kept in registers, out of reach of the seg values
-  const int group_count = static_cast<int>(groups_.size());
+  // Segs not yet counted: in groups not reached yet, or in leaves waiting.
+  int rest_real = real_count_, rest_mini = mini_count_;
+  // The balance is already forced up to the side counts' difference less
+  // the segs still to come, which can at most even it out (a split seg
+  // counts on neither side).
+  auto cannot_beat = [&] {
+    const int real_gap = std::abs(local.left_real - local.right_real) - rest_real;
+    const int mini_gap = std::abs(local.left_mini - local.right_mini) - rest_mini;
+    return local.cost + 100 * int64_t{std::max(real_gap, 0)} +
+               50 * int64_t{std::max(mini_gap, 0)} >=
+           running_limit;
+  };
+  // Leaves the line passes near wait here and are scanned seg by seg once
+  // every group clear of the line is counted: the balance those counts
+  // force gives up most hopeless candidates before any seg is measured.
+  int waiting[WAITING_LEAVES];
+  int waiting_count = 0;
   const ScanSeg *const segs = segs_.data();
-  for (int gi = 0; gi < group_count;) {
-    const ScanGroup &g = groups_[gi];
+  auto scan_waiting = [&] {
+    for (int k = 0; k < waiting_count; k++) {
+      const ScanGroup &g = groups_[waiting[k]];
+      for (int si = g.first_seg; si < g.end_seg; si++)
+        if (AddSegTerms<+1>(line, segs[si], &local) && local.cost >= running_limit) return false;
+      rest_real -= g.real_count;
+      rest_mini -= g.mini_count;
+      if (cannot_beat()) return false;
+    }
+    waiting_count = 0;
+    return true;
+  };
+
+  // Which side of the line a group lies on, well clear of it: +1 right,
+  // -1 left, 0 neither (the line passes near or through it).
+  auto side_of = [&](const ScanGroup &g) {
     const double low_x = dy_up ? g.x1 : g.x2, high_x = dy_up ? g.x2 : g.x1;
     const double low_y = dx_up ? g.y2 : g.y1, high_y = dx_up ? g.y1 : g.y2;
-    const double lowest = low_x * line.dy - low_y * line.dx + line.cross;
-    if (lowest >= settle) {
+    if (low_x * line.dy - low_y * line.dx + line.cross >= settle) return 1;
+    if (high_x * line.dy - high_y * line.dx + line.cross <= -settle) return -1;
+    return 0;
+  };
+  // Counts a settled group; false when it lies across the line.
+  auto count = [&](const ScanGroup &g) {
+    const int side = side_of(g);
+    if (side == 0) return false;
+    if (side > 0) {
       local.right_real += g.real_count;
       local.right_mini += g.mini_count;
-      gi = g.next_group;
-      continue;
-    }
-    const double highest = high_x * line.dy - high_y * line.dx + line.cross;
-    if (highest <= -settle) {
+    } else {
       local.left_real += g.real_count;
       local.left_mini += g.mini_count;
-      gi = g.next_group;
+    }
+    rest_real -= g.real_count;
+    rest_mini -= g.mini_count;
+    return true;
+  };
+
+  // Both halves of a group across the line are tried as soon as it is
+  // reached, so that the big groups clear of the line are counted early,
+  // and a lopsided candidate is given up after a few levels.
+  if (groups_.empty() || count(groups_[0])) {
+    *t = local;
+    return true;
+  }
+  int across[MAX_GROUP_DEPTH];
+  int across_count = 0;
+  across[across_count++] = 0;
+  while (across_count > 0) {
+    const int gi = across[--across_count];
+    const ScanGroup &g = groups_[gi];
+    if (g.first_seg < g.end_seg) {
+      waiting[waiting_count++] = gi;
+      if (waiting_count == WAITING_LEAVES && !scan_waiting()) return false;
       continue;
     }
-    for (int si = g.first_seg; si < g.end_seg; si++) {
-      if (AddSegTerms<+1>(line, segs[si], &local) && local.cost >= running_limit) return false;
+    const int halves[2] = {groups_[gi + 1].next_group, gi + 1};
+    bool counted = false;
+    for (int half : halves) {
+      if (count(groups_[half]))
+        counted = true;
+      else
+        across[across_count++] = half;
     }
-    gi++;
+    if (counted && cannot_beat()) return false;
   }
+  if (cannot_beat() || !scan_waiting()) return false;
   *t = local;
   return true;
 }

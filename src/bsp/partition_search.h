@@ -145,10 +145,12 @@ class SegScan {
   };
 
   void GatherSegs(const SegBlock *block);
+  void CountSegs();
   void LayGroup(int first, int end);
 
   std::vector<ScanSeg> segs_;
   std::vector<ScanGroup> groups_;
+  int real_count_ = 0, mini_count_ = 0;  // of all laid segs
 };
 
 // The partition search of one level's build, with what it keeps from node
