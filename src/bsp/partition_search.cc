@@ -25,9 +25,6 @@ constexpr int NO_PROGRESS_STEP = 16777216;
 constexpr double SETTLE_SLACK = 1.0 / 1024;
 // Segs per group at the bottom of the hierarchy.
 constexpr int GROUP_SIZE = 6;
-// Leaves near a candidate's line held back, at most, before their segs are
-// scanned.
-constexpr int WAITING_LEAVES = 256;
 // The hierarchy halves its segs at every level, so it is never deeper than
 // this: one entry per level, plus one.
 constexpr int MAX_GROUP_DEPTH = 64;
@@ -153,15 +150,22 @@ void SegScan::LayGroup(int first, int end) {
 }
 
 bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const {
+  if (p->delta_y >= 0)
+    return p->delta_x >= 0 ? TallyFacing<true, true>(p, limit, factor, t)
+                           : TallyFacing<true, false>(p, limit, factor, t);
+  return p->delta_x >= 0 ? TallyFacing<false, true>(p, limit, factor, t)
+                         : TallyFacing<false, false>(p, limit, factor, t);
+}
+
+// Tally for a line whose dy (DyUp) and dx (DxUp) are >= 0: they fix which
+// box corners lie nearest to either side of the line.
+template <bool DyUp, bool DxUp>
+bool SegScan::TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const {
   const CandidateLine line(p, factor);
   const double settle = SETTLE_DISTANCE * p->p_length + SETTLE_SLACK;
   const int64_t slant = (p->delta_x != 0 && p->delta_y != 0) ? 25 : 0;
   // The running cost plus the slant must stay below limit.
   const int64_t running_limit = limit == NO_LIMIT ? NO_LIMIT : limit - slant;
-
-  // Box corners nearest to the right and to the left of the line.
-  const bool dy_up = line.dy >= 0;
-  const bool dx_up = line.dx >= 0;
 
   SegTally local{};  // not *t: kept in registers, out of reach of the seg values
   // Segs not yet counted: in groups not reached yet, or in leaves waiting.
@@ -176,30 +180,13 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
                50 * int64_t{std::max(mini_gap, 0)} >=
            running_limit;
   };
-  // Leaves the line passes near wait here and are scanned seg by seg once
-  // every group clear of the line is counted: the balance those counts
-  // force gives up most hopeless candidates before any seg is measured.
-  int waiting[WAITING_LEAVES];
-  int waiting_count = 0;
   const ScanSeg *const segs = segs_.data();
-  auto scan_waiting = [&] {
-    for (int k = 0; k < waiting_count; k++) {
-      const ScanGroup &g = groups_[waiting[k]];
-      for (int si = g.first_seg; si < g.end_seg; si++)
-        if (AddSegTerms<+1>(line, segs[si], &local) && local.cost >= running_limit) return false;
-      rest_real -= g.real_count;
-      rest_mini -= g.mini_count;
-      if (cannot_beat()) return false;
-    }
-    waiting_count = 0;
-    return true;
-  };
 
   // Which side of the line a group lies on, well clear of it: +1 right,
   // -1 left, 0 neither (the line passes near or through it).
   auto side_of = [&](const ScanGroup &g) {
-    const double low_x = dy_up ? g.x1 : g.x2, high_x = dy_up ? g.x2 : g.x1;
-    const double low_y = dx_up ? g.y2 : g.y1, high_y = dx_up ? g.y1 : g.y2;
+    const double low_x = DyUp ? g.x1 : g.x2, high_x = DyUp ? g.x2 : g.x1;
+    const double low_y = DxUp ? g.y2 : g.y1, high_y = DxUp ? g.y1 : g.y2;
     if (low_x * line.dy - low_y * line.dx + line.cross >= settle) return 1;
     if (high_x * line.dy - high_y * line.dx + line.cross <= -settle) return -1;
     return 0;
@@ -234,8 +221,11 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
     const int gi = across[--across_count];
     const ScanGroup &g = groups_[gi];
     if (g.first_seg < g.end_seg) {
-      waiting[waiting_count++] = gi;
-      if (waiting_count == WAITING_LEAVES && !scan_waiting()) return false;
+      for (int si = g.first_seg; si < g.end_seg; si++)
+        if (AddSegTerms<+1>(line, segs[si], &local) && local.cost >= running_limit) return false;
+      rest_real -= g.real_count;
+      rest_mini -= g.mini_count;
+      if (cannot_beat()) return false;
       continue;
     }
     const int halves[2] = {groups_[gi + 1].next_group, gi + 1};
@@ -248,7 +238,6 @@ bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const 
     }
     if (counted && cannot_beat()) return false;
   }
-  if (cannot_beat() || !scan_waiting()) return false;
   *t = local;
   return true;
 }

@@ -144,6 +144,8 @@ class SegScan {
     int next_group;          // first group after the subtree
   };
 
+  template <bool DyUp, bool DxUp>
+  bool TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const;
   void GatherSegs(const SegBlock *block);
   void CountSegs();
   void LayGroup(int first, int end);
