@@ -24,7 +24,7 @@ constexpr int NO_PROGRESS_STEP = 16777216;
 // whole group is settled from its box corners.
 constexpr double SETTLE_SLACK = 1.0 / 1024;
 // Segs per group at the bottom of the hierarchy.
-constexpr int GROUP_SIZE = 6;
+constexpr int GROUP_SIZE = 16;
 // The hierarchy halves its segs at every level, so it is never deeper than
 // this: one entry per level, plus one.
 constexpr int MAX_GROUP_DEPTH = 64;
