@@ -86,14 +86,13 @@ void SegScan::Lay(const SegBlock *top) {
   groups_.clear();
   GatherSegs(top);
   CountSegs();
-  if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
+  LayAll();
 }
 
 void SegScan::Lay(std::vector<ScanSeg> segs) {
   segs_ = std::move(segs);
-  groups_.clear();
   CountSegs();
-  if (!segs_.empty()) LayGroup(0, static_cast<int>(segs_.size()));
+  LayAll();
 }
 
 void SegScan::CountSegs() {
@@ -108,30 +107,35 @@ void SegScan::GatherSegs(const SegBlock *block) {
     if (child) GatherSegs(child);
 }
 
+// Lays out all the segs: the box of their middles (in doubled coordinates,
+// start + end) guides the first halving.
+void SegScan::LayAll() {
+  groups_.clear();
+  if (segs_.empty()) return;
+  double middles[4] = {1e300, 1e300, -1e300, -1e300};
+  for (const ScanSeg &seg : segs_) Grow(middles, seg.start_x + seg.end_x, seg.start_y + seg.end_y);
+  LayGroup(0, static_cast<int>(segs_.size()), middles);
+}
+
 // Groups segs [first, end) into a box and, when there are many, halves
-// them at the median of their middles along the box's longer side. The
-// groups are laid out in scan order: each before the two halves.
-void SegScan::LayGroup(int first, int end) {
+// them at the median of their middles along the longer side of `middles`,
+// a box around those middles (an estimate below the first level: the
+// parent's box cut at its median). The groups are laid out in scan order,
+// each before its two halves; a group's box is its halves' boxes together.
+// The shape of the hierarchy only decides how fast a line settles groups,
+// never a tally.
+void SegScan::LayGroup(int first, int end, const double *middles) {
   const int index = static_cast<int>(groups_.size());
   groups_.push_back(ScanGroup{});
   ScanGroup g{};
-  double box[4] = {1e300, 1e300, -1e300, -1e300};
-  for (int i = first; i < end; i++) {
-    const ScanSeg &seg = segs_[i];
-    Grow(box, seg.start_x, seg.start_y);
-    Grow(box, seg.end_x, seg.end_y);
-    if (seg.real) g.real_count++; else g.mini_count++;
-  }
-  g.x1 = box[0];
-  g.y1 = box[1];
-  g.x2 = box[2];
-  g.y2 = box[3];
   g.first_seg = first;
   g.end_seg = end;
+  double box[4] = {1e300, 1e300, -1e300, -1e300};
   if (end - first > GROUP_SIZE) {
     const int mid = first + (end - first) / 2;
     auto begin = segs_.begin();
-    if (g.x2 - g.x1 >= g.y2 - g.y1)
+    const bool along_x = middles[2] - middles[0] >= middles[3] - middles[1];
+    if (along_x)
       std::nth_element(begin + first, begin + mid, begin + end,
                        [](const ScanSeg &a, const ScanSeg &b) {
                          return a.start_x + a.end_x < b.start_x + b.end_x;
@@ -141,10 +145,35 @@ void SegScan::LayGroup(int first, int end) {
                        [](const ScanSeg &a, const ScanSeg &b) {
                          return a.start_y + a.end_y < b.start_y + b.end_y;
                        });
+    const ScanSeg &median = segs_[mid];
+    double low[4] = {middles[0], middles[1], middles[2], middles[3]};
+    double high[4] = {middles[0], middles[1], middles[2], middles[3]};
+    if (along_x)
+      low[2] = high[0] = median.start_x + median.end_x;
+    else
+      low[3] = high[1] = median.start_y + median.end_y;
     g.end_seg = first;  // no segs of its own: they are in the halves
-    LayGroup(first, mid);
-    LayGroup(mid, end);
+    LayGroup(first, mid, low);
+    const int second = static_cast<int>(groups_.size());
+    LayGroup(mid, end, high);
+    for (const ScanGroup *half : {&groups_[index + 1], &groups_[second]}) {
+      Grow(box, half->x1, half->y1);
+      Grow(box, half->x2, half->y2);
+      g.real_count += half->real_count;
+      g.mini_count += half->mini_count;
+    }
+  } else {
+    for (int i = first; i < end; i++) {
+      const ScanSeg &seg = segs_[i];
+      Grow(box, seg.start_x, seg.start_y);
+      Grow(box, seg.end_x, seg.end_y);
+      if (seg.real) g.real_count++; else g.mini_count++;
+    }
   }
+  g.x1 = box[0];
+  g.y1 = box[1];
+  g.x2 = box[2];
+  g.y2 = box[3];
   g.next_group = static_cast<int>(groups_.size());
   groups_[index] = g;
 }

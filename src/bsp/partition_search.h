@@ -151,7 +151,8 @@ class SegScan {
   bool TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const;
   void GatherSegs(const SegBlock *block);
   void CountSegs();
-  void LayGroup(int first, int end);
+  void LayAll();
+  void LayGroup(int first, int end, const double *middles);
 
   std::vector<ScanSeg> segs_;
   std::vector<ScanGroup> groups_;
