@@ -85,20 +85,12 @@ void SegScan::Lay(const SegBlock *top) {
   segs_.clear();
   groups_.clear();
   GatherSegs(top);
-  CountSegs();
   LayAll();
 }
 
 void SegScan::Lay(std::vector<ScanSeg> segs) {
   segs_ = std::move(segs);
-  CountSegs();
   LayAll();
-}
-
-void SegScan::CountSegs() {
-  real_count_ = 0;
-  for (const ScanSeg &seg : segs_) real_count_ += seg.real;
-  mini_count_ = static_cast<int>(segs_.size()) - real_count_;
 }
 
 void SegScan::GatherSegs(const SegBlock *block) {
@@ -120,8 +112,9 @@ void SegScan::LayAll() {
 // Groups segs [first, end) into a box and, when there are many, halves
 // them at the median of their middles along the longer side of `middles`,
 // a box around those middles (an estimate below the first level: the
-// parent's box cut at its median). The groups are laid out in scan order,
-// each before its two halves; a group's box is its halves' boxes together.
+// parent's box cut at its median). Each group comes before its two halves,
+// the first half right after it; a group's box is its halves' boxes
+// together.
 // The shape of the hierarchy only decides how fast a line settles groups,
 // never a tally.
 void SegScan::LayGroup(int first, int end, const double *middles) {
@@ -197,8 +190,12 @@ bool SegScan::TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) 
   const int64_t running_limit = limit == NO_LIMIT ? NO_LIMIT : limit - slant;
 
   SegTally local{};  // not *t: kept in registers, out of reach of the seg values
-  // Segs not yet counted: in groups not reached yet, or in leaves waiting.
-  int rest_real = real_count_, rest_mini = mini_count_;
+  if (groups_.empty()) {
+    *t = local;
+    return true;
+  }
+  // Segs not yet counted: in groups not reached yet.
+  int rest_real = groups_[0].real_count, rest_mini = groups_[0].mini_count;
   // The balance is already forced up to the side counts' difference less
   // the segs still to come, which can at most even it out (a split seg
   // counts on neither side).
@@ -239,7 +236,7 @@ bool SegScan::TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) 
   // Both halves of a group across the line are tried as soon as it is
   // reached, so that the big groups clear of the line are counted early,
   // and a lopsided candidate is given up after a few levels.
-  if (groups_.empty() || count(groups_[0])) {
+  if (count(groups_[0])) {
     *t = local;
     return true;
   }

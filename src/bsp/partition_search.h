@@ -150,13 +150,11 @@ class SegScan {
   template <bool DyUp, bool DxUp>
   bool TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const;
   void GatherSegs(const SegBlock *block);
-  void CountSegs();
   void LayAll();
   void LayGroup(int first, int end, const double *middles);
 
   std::vector<ScanSeg> segs_;
   std::vector<ScanGroup> groups_;
-  int real_count_ = 0, mini_count_ = 0;  // of all laid segs
 };
 
 // The partition search of one level's build, with what it keeps from node
