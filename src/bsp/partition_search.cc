@@ -254,15 +254,12 @@ bool SegScan::TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) 
       if (cannot_beat()) return false;
       continue;
     }
-    const int halves[2] = {groups_[gi + 1].next_group, gi + 1};
-    bool counted = false;
-    for (int half : halves) {
-      if (count(groups_[half]))
-        counted = true;
-      else
-        across[across_count++] = half;
-    }
-    if (counted && cannot_beat()) return false;
+    const int first = gi + 1, second = groups_[first].next_group;
+    const bool counted_second = count(groups_[second]);
+    const bool counted_first = count(groups_[first]);
+    if (!counted_second) across[across_count++] = second;
+    if (!counted_first) across[across_count++] = first;
+    if ((counted_first || counted_second) && cannot_beat()) return false;
   }
   *t = local;
   return true;
