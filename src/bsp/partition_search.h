@@ -125,9 +125,12 @@ class SegScan {
   void Lay(std::vector<ScanSeg> segs);
 
   // Tallies the candidate against every laid seg into *t. Gives up and
-  // returns false as soon as the running cost plus slant reaches limit (a
-  // candidate that cannot cost less than limit); costs are sums of
-  // non-negative terms, so a running cost never falls.
+  // returns false as soon as it cannot cost less than limit: its running
+  // cost plus slant plus the balance its side counts already force (the
+  // difference of the counts less the segs still to come, which can at
+  // most even them out) reaches limit. Costs are sums of non-negative
+  // terms, so a running cost never falls. A candidate with real segs on
+  // both sides is given up exactly when its full cost reaches limit.
   bool Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const;
 
   // The candidate's full cost, or -1 when it is unusable or cannot cost
@@ -145,8 +148,11 @@ class SegScan {
     int next_group;          // first group after the subtree
   };
 
+  template <bool DyUp, bool DxUp>
+  bool TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const;
   void GatherSegs(const SegBlock *block);
-  void LayGroup(int first, int end);
+  void LayAll();
+  void LayGroup(int first, int end, const double *middles);
 
   std::vector<ScanSeg> segs_;
   std::vector<ScanGroup> groups_;

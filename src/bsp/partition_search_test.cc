@@ -11,6 +11,8 @@
 #include "bsp/bsp_fixture_test_util.h"
 #include "bsp/make_segs.h"
 #include "build/host_link.h"
+#include "reference_partition.h"
+#include "split_mix.h"
 #include "test_host.h"
 #include "test_world.h"
 
@@ -255,8 +257,63 @@ TEST(SegScan, BalanceAndSlant) {
     add(c.left_mini, {-250, -100}, nullptr);
     add(c.right_mini, {-10, -250}, nullptr);
     EXPECT_EQ(Score(block, candidate), c.cost) << c.name;
+    if (c.cost >= 0) {
+      // No seg costs anything here: the balance alone decides the give-up.
+      SegScan scan;
+      scan.Lay(block);
+      SegTally t;
+      EXPECT_FALSE(scan.Tally(candidate, c.cost, TestInfo().split_factor, &t)) << c.name;
+      EXPECT_TRUE(scan.Tally(candidate, c.cost + 1, TestInfo().split_factor, &t)) << c.name;
+    }
     RecycleBlock(TestBsp(), block);
   }
+}
+
+// Hundreds of segs of every kind strewn over a node, so that the scan's
+// groups nest several levels deep and lines pass near, through and clear of
+// them: every candidate costs what the plain rule says, is given up at
+// exactly that cost (its split penalties and the balance its side counts
+// force, both), and is kept just below it with its full tallies.
+TEST(SegScan, GivesUpExactlyAtTheCandidatesFullCost) {
+  BspFixture fixture;
+  SplitMix random(12);
+  std::vector<Linedef> lines(300);
+  for (size_t i = 0; i < lines.size(); i += 9) lines[i].keep_whole = 1;
+  SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
+  std::vector<const Seg *> segs;
+  for (size_t i = 0; i < lines.size(); i++) {
+    Point a{static_cast<double>(random.Between(0, 1023)), static_cast<double>(random.Between(0, 1023))};
+    Point b{a.x + random.Between(-60, 60), a.y + random.Between(-60, 60)};
+    if (b.x == a.x && b.y == a.y) b.x += 1;
+    // A quarter are minisegs; some lines come in two collinear pieces.
+    Linedef *line = i % 4 == 3 ? nullptr : &lines[i];
+    Seg *seg = AddSeg(a, b, line, &lines[i]);
+    FileSegInBlock(TestBsp(), root, seg);
+    segs.push_back(seg);
+    if (i % 5 == 0) {
+      Seg *piece = AddSeg(b, {2 * b.x - a.x, 2 * b.y - a.y}, line, &lines[i]);
+      FileSegInBlock(TestBsp(), root, piece);
+      segs.push_back(piece);
+    }
+  }
+  const int factor = TestInfo().split_factor;
+  SegScan scan;
+  scan.Lay(root);
+  int both_sided = 0;
+  for (const Seg *candidate : segs) {
+    if (!candidate->linedef) continue;
+    const int64_t cost = reference_partition::Cost(candidate, segs, factor);
+    EXPECT_EQ(scan.Score(candidate, kNoLimit, factor), cost);
+    if (cost < 0) continue;
+    both_sided++;
+    SegTally full, t;
+    ASSERT_TRUE(scan.Tally(candidate, kNoLimit, factor, &full));
+    EXPECT_FALSE(scan.Tally(candidate, cost, factor, &t)) << cost;
+    ASSERT_TRUE(scan.Tally(candidate, cost + 1, factor, &t)) << cost;
+    EXPECT_EQ(FinalCost(t, candidate), cost);
+    EXPECT_EQ(t.cost, full.cost);
+  }
+  EXPECT_GT(both_sided, 100);
 }
 
 // Factor 10: a far split costs 1000, a seg 3.997 beside the line 1. A
@@ -322,9 +379,12 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
     TestHost::display.clear();
     TestHost::ticks = 0;
     EXPECT_EQ(ChoosePartition(progress, TestBsp().split_factor, block, c.depth), nullptr);
-    if (c.total > 0)
-      EXPECT_EQ(TestHost::display[TestHost::display.size() - 2], "value 1 " + std::to_string(40 + c.total))
+    // Bar 1 ends at the steps given in all.
+    if (c.total > 0) {
+      EXPECT_EQ(TestHost::display[TestHost::display.size() - 2],
+                "value 1 " + std::to_string(40 + c.total))
           << c.segs << " at depth " << c.depth;
+    }
     EXPECT_EQ(TestHost::ticks, c.segs);
     int updates = c.total - c.up_front + (c.up_front > 0 ? 1 : 0);
     ASSERT_EQ(TestHost::display.size(), 2u * updates);
