@@ -275,6 +275,18 @@ TEST_F(BigLevelOutputsReal, CompressedNodesInflateToTheExtendedOnes) {
   EXPECT_TRUE(plain.gl == packed.gl) << "the GL nodes do not depend on -compress";
 }
 
+// One big level's nodes are scored on several threads: the bytes must be
+// those of the search in turn. Several big levels in one WAD also run on
+// the level workers.
+TEST_F(BigLevelOutputsReal, EveryThreadCountGivesTheSameBytes) {
+  std::string input = TiledWad({{"MAP12", 4}});
+  ASSERT_FALSE(input.empty());
+  const Bytes one = ReadFileBytes(Build(input, {"-threads", "1"}));
+  ASSERT_FALSE(one.empty());
+  for (const char *threads : {"2", "3", "8"})
+    EXPECT_TRUE(ReadFileBytes(Build(input, {"-threads", threads})) == one) << threads;
+}
+
 // A GWA file beside a WAD that has normal nodes only: its GL vertex numbers
 // name the WAD's vertices.
 TEST_F(BigLevelOutputsReal, GwaFilesHoldVersion5GlNodes) {

@@ -65,6 +65,8 @@ TEST_P(GoldenOutputReal, OutputBytesUnchanged) {
 // Default: these IWADs ship with normal nodes, so only GL nodes are added.
 // forcenormal: everything is built (the mode the speed work is about).
 // v1: version-1 GL vertices. gwa: a separate file of GL lumps only.
+// threads1, threads8: the forcenormal build on one thread and on eight give
+// the same bytes as on the machine's own count.
 const GoldenCase kCases[] = {
     {"freedoom1.wad", "default", {}, ".wad",
      "0767b93bf744f6a47442c72d6311ed8f1d9daf7ee5d2dc8de8fd038fc7e5c838"},
@@ -78,6 +80,10 @@ const GoldenCase kCases[] = {
      "2d044f54d6f6e2c4e2635b1c3b1d2ba49a19af027a3901f3f4273b1e232f3047"},
     {"freedoom2.wad", "forcenormal", {"-forcenormal"}, ".wad",
      "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
+    {"freedoom2.wad", "threads1", {"-forcenormal", "-threads", "1"}, ".wad",
+     "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
+    {"freedoom2.wad", "threads8", {"-forcenormal", "-threads", "8"}, ".wad",
+     "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
     {"freedoom2.wad", "v1", {"-v1"}, ".wad",
      "abf87926199ccc26e5da7664cdb9d205096e0c808b8a8e8ea2b4cd8609c81f5e"},
     {"freedoom2.wad", "gwa", {}, ".gwa",
@@ -85,6 +91,10 @@ const GoldenCase kCases[] = {
     {"freedm.wad", "default", {}, ".wad",
      "0c1a0d1894639da9499cebda005b021c5126896a9778416c5a8c92471ffe0207"},
     {"freedm.wad", "forcenormal", {"-forcenormal"}, ".wad",
+     "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
+    {"freedm.wad", "threads1", {"-forcenormal", "-threads", "1"}, ".wad",
+     "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
+    {"freedm.wad", "threads8", {"-forcenormal", "-threads", "8"}, ".wad",
      "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
     {"freedm.wad", "v1", {"-v1"}, ".wad",
      "9ec2b08299784a55d8c7ce62772917cd96a168a5e7807d375f22189bf56fbfbf"},

@@ -98,13 +98,31 @@ int MinorWarnings() { return TheWorld().report.minor_warnings(); }
 
 namespace {
 
+// The level object stays the same one, emptied, so that a test may hold
+// on to it across AdvanceLevel.
 void MakeLevel() {
   World &world = TheWorld();
   world.bsp.reset();
-  world.level.reset();
   world.lumps.reset();
   if (world.marker) world.lumps = std::make_unique<LevelLumps>(*world.marker);
-  world.level = std::make_unique<Level>(world.report, world.progress, world.lumps.get());
+  if (!world.level) {
+    world.level = std::make_unique<Level>(world.report, world.progress, world.lumps.get());
+    return;
+  }
+  Level &level = *world.level;
+  level.vertices.Release();
+  level.linedefs.Release();
+  level.sidedefs.Release();
+  level.sectors.Release();
+  level.segs.Release();
+  level.subsectors.Release();
+  level.nodes.Release();
+  level.vertex_tips.Release();
+  level.normal_vertex_count = level.map_vertex_count = level.gl_vertex_count = 0;
+  level.next_seg_index = level.next_node_index = 0;
+  level.make_normal_nodes = level.make_gl_nodes = level.is_hexen = level.is_text = 0;
+  level.has_normal_nodes = 0;
+  level.lumps = world.lumps.get();
 }
 
 }  // namespace

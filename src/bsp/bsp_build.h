@@ -34,6 +34,7 @@ struct BspBuild {
   Level &level;
   int split_factor;     // the tunable factor of the partition costs
   bool v1_gl_vertices;  // GL vertices in whole units
+  int search_threads = 1;  // threads that may score the candidates of a big node
   BlockPool blocks;
   CutPool cuts;
 };

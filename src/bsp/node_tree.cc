@@ -177,7 +177,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
 TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer) {
-  PartitionSearch search(bsp.level.progress, bsp.split_factor);
+  PartitionSearch search(bsp.level.progress, bsp.split_factor, bsp.search_threads);
   std::vector<BuildStep> stack;
   stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
   TreeResult result = TreeResult::Built;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -395,7 +396,15 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   }
 
   const int factor = factor_;
-  for (int i = 0; i < static_cast<int>(order_.size()); i++) {
+  const int count = static_cast<int>(order_.size());
+  if (!have_full_ && threads_ > 1 && count >= PARALLEL_MIN_CANDIDATES) {
+    best = ScoreOnThreads(&best_cost);
+    if (step != NO_PROGRESS_STEP) progress_.LevelSteps(count / step);
+    progress_.Tick();
+    // After a cancel, the tree build stops at its next step.
+    return progress_.Cancelled() ? nullptr : best;
+  }
+  for (int i = 0; i < count; i++) {
     // A cancel in the top block's own list gives none; later, what was
     // found before it.
     if (progress_.Cancelled()) return i < own_count_ ? nullptr : best;
@@ -423,6 +432,51 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
       seg->tally_set = set->id;
       seg->tally_slot = static_cast<int>(set->tallies.size());
       if (seg->linedef) set->tallies.push_back(full_[i]);
+    }
+  }
+  return best;
+}
+
+// Each thread takes a run of the candidates in order and finds its cheapest
+// (the earliest among equals), giving up on a candidate that cannot beat
+// the run's best so far. A candidate that the search in turn would choose
+// costs less than every candidate before it, so its run scores it to the
+// end; the runs' winners, compared in order with a later one replacing an
+// earlier only when strictly cheaper, give exactly the choice of the search
+// in turn. Scoring reads the laid-out segs only, so the threads share them.
+Seg *PartitionSearch::ScoreOnThreads(int64_t *best_cost) {
+  struct Run {
+    Seg *best = nullptr;
+    int64_t cost = NO_COST_YET;
+  };
+  const int count = static_cast<int>(order_.size());
+  const int runs = threads_;
+  std::vector<Run> found(static_cast<size_t>(runs));
+  auto score_run = [&](int r) {
+    const int first = static_cast<int>(int64_t{count} * r / runs);
+    const int end = static_cast<int>(int64_t{count} * (r + 1) / runs);
+    Run &run = found[static_cast<size_t>(r)];
+    for (int i = first; i < end; i++) {
+      Seg *candidate = order_[static_cast<size_t>(i)];
+      if (!candidate->linedef) continue;
+      if ((i & 255) == 0 && progress_.Cancelled()) return;
+      int64_t cost = scan_.Score(candidate, run.cost, factor_);
+      if (cost >= 0 && cost < run.cost) {
+        run.cost = cost;
+        run.best = candidate;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (int r = 1; r < runs; r++) helpers.emplace_back(score_run, r);
+    score_run(0);
+  }
+  Seg *best = nullptr;
+  for (const Run &run : found) {
+    if (run.best && run.cost < *best_cost) {
+      *best_cost = run.cost;
+      best = run.best;
     }
   }
   return best;

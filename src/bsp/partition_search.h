@@ -172,8 +172,13 @@ class SegScan {
 // small side of each node instead of the square of its segs.
 class PartitionSearch {
  public:
-  PartitionSearch(Progress &progress, int split_factor)
-      : progress_(progress), factor_(split_factor) {}
+  // threads: how many threads may score the candidates of one big node.
+  PartitionSearch(Progress &progress, int split_factor, int threads = 1)
+      : progress_(progress), factor_(split_factor), threads_(threads) {}
+
+  // Nodes with fewer candidates than this are scored on one thread: below
+  // it, starting threads costs more than it saves.
+  static constexpr int PARALLEL_MIN_CANDIDATES = 4096;
 
   // Which tallies a node starts with.
   struct Inherited {
@@ -207,9 +212,13 @@ class PartitionSearch {
   void ListInOrder(const SegBlock *top);
   void InheritTallies(const SegBlock *top, int set_id);
   void ScoreInFull();
+  // The cheapest candidate of order_ (the earliest among equals) and its
+  // cost, scored on threads_ threads.
+  Seg *ScoreOnThreads(int64_t *best_cost);
 
   Progress &progress_;
   const int factor_;
+  const int threads_;
   SegScan scan_;
   SegScan came_scan_, gone_scan_;  // a node's changes, for inherited tallies
   TallyStore store_;

@@ -30,20 +30,20 @@ struct Run {
   WadFile wad;
 };
 
-int ThreadCount(const BuildInfo &info, size_t levels) {
-  size_t threads = info.threads > 0 ? static_cast<size_t>(info.threads)
-                                    : std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(std::min(threads, std::max<size_t>(levels, 1)));
+int ThreadCount(const BuildInfo &info) {
+  if (info.threads > 0) return info.threads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The levels one after the other, on this thread.
-int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers) {
+// The levels one after the other, on this thread; the candidates of big
+// nodes on all the threads.
+int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers, int threads) {
   for (Lump *marker : markers) {
     run.progress.BeginLevel();
     LevelLumps lumps(*marker);
     int result = BuildSucceeded;
     {
-      LevelBuild build(run.info, lumps, run.report, run.progress);
+      LevelBuild build(run.info, lumps, run.report, run.progress, threads);
       result = build.Run();
     }
     if (result != BuildSucceeded) return result;
@@ -56,10 +56,14 @@ int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers) {
 int BuildAllLevels(Run &run) {
   std::vector<Lump *> markers = LevelMarkers(run.wad);
   run.progress.BeginFile(run.info.input_path, static_cast<int>(markers.size()));
-  const int threads = ThreadCount(run.info, markers.size());
-  int result = threads <= 1 ? BuildLevelsInTurn(run, markers)
+  // Levels on as many workers as there are threads; a WAD of fewer levels
+  // gives each level's search the threads left over.
+  const int threads = ThreadCount(run.info);
+  const int workers = static_cast<int>(std::min<size_t>(threads, markers.size()));
+  int result = workers <= 1 ? BuildLevelsInTurn(run, markers, threads)
                             : BuildLevelsOnWorkers(run.info, run.comms, run.wad, markers,
-                                                   run.report, run.progress, threads);
+                                                   run.report, run.progress, workers,
+                                                   std::max(1, threads / workers));
   run.progress.End();
   return result;
 }

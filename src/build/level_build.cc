@@ -7,10 +7,12 @@
 #include "build/level_sequence.h"
 
 LevelBuild::LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report,
-                       Progress &progress)
+                       Progress &progress, int search_threads)
     : info_(info),
       level_(report, progress, &lumps),
-      bsp_(level_, info.split_factor, info.v1_gl_vertices != 0) {}
+      bsp_(level_, info.split_factor, info.v1_gl_vertices != 0) {
+  bsp_.search_threads = search_threads;
+}
 
 int LevelBuild::Run() {
   if (level_.progress.Cancelled()) return BuildCancelled;

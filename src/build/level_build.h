@@ -15,7 +15,9 @@
 
 class LevelBuild {
  public:
-  LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report, Progress &progress);
+  // search_threads: how many threads may score the candidates of a big node.
+  LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report, Progress &progress,
+             int search_threads = 1);
   LevelBuild(const LevelBuild &) = delete;
   LevelBuild &operator=(const LevelBuild &) = delete;
 

@@ -90,9 +90,9 @@ struct LevelSlot {
 };
 
 // Runs one level's build, keeping any failure for the calling thread.
-void BuildSlot(const BuildInfo &info, LevelSlot &slot) {
+void BuildSlot(const BuildInfo &info, LevelSlot &slot, int search_threads) {
   try {
-    LevelBuild build(info, slot.lumps, slot.report, slot.progress);
+    LevelBuild build(info, slot.lumps, slot.report, slot.progress, search_threads);
     slot.result = build.Run();
   } catch (const FatalError &) {
     slot.error = std::current_exception();
@@ -105,8 +105,9 @@ void BuildSlot(const BuildInfo &info, LevelSlot &slot) {
 
 class Workers {
  public:
-  Workers(const BuildInfo &info, const BuildComms &comms, const std::vector<Lump *> &markers)
-      : info_(info) {
+  Workers(const BuildInfo &info, const BuildComms &comms, const std::vector<Lump *> &markers,
+          int search_threads)
+      : info_(info), search_threads_(search_threads) {
     for (Lump *marker : markers)
       slots_.push_back(
           std::make_unique<LevelSlot>(*marker, info, comms, shared_, slots_.size()));
@@ -149,7 +150,7 @@ class Workers {
     for (;;) {
       const size_t k = next_.fetch_add(1);
       if (k >= slots_.size() || shared_.Stopped(k)) return;
-      BuildSlot(info_, *slots_[k]);
+      BuildSlot(info_, *slots_[k], search_threads_);
       if (slots_[k]->error) shared_.StopAfter(k);
       {
         std::lock_guard<std::mutex> lock(shared_.mutex);
@@ -160,6 +161,7 @@ class Workers {
   }
 
   const BuildInfo &info_;
+  const int search_threads_;
   Shared shared_;
   std::vector<std::unique_ptr<LevelSlot>> slots_;
   std::atomic<size_t> next_{0};
@@ -170,8 +172,8 @@ class Workers {
 
 int BuildLevelsOnWorkers(const BuildInfo &info, const BuildComms &comms, WadFile &wad,
                          const std::vector<Lump *> &markers, HostReport &report,
-                         HostProgress &progress, int threads) {
-  Workers workers(info, comms, markers);
+                         HostProgress &progress, int threads, int search_threads) {
+  Workers workers(info, comms, markers, search_threads);
   workers.Start(threads);
   for (size_t k = 0; k < markers.size(); k++) {
     progress.BeginLevel();

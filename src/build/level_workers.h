@@ -18,6 +18,6 @@
 // every worker has stopped.
 int BuildLevelsOnWorkers(const BuildInfo &info, const BuildComms &comms, WadFile &wad,
                          const std::vector<Lump *> &markers, HostReport &report,
-                         HostProgress &progress, int threads);
+                         HostProgress &progress, int threads, int search_threads);
 
 #endif
