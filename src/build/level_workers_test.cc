@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_host.h"
@@ -85,6 +86,32 @@ TEST(LevelWorkers, AFatalErrorEndsTheRunAsWithOneThread) {
     EXPECT_EQ(many.error_text, one.error_text);
     EXPECT_EQ(many.messages, one.messages) << threads;
     EXPECT_FALSE(many.output_exists);
+  }
+}
+
+// Two runs in one process at once, each on its own file and its own
+// threads: nothing of one reaches the other. The host says nothing (the
+// test host's records are for one run at a time).
+TEST(LevelWorkers, TwoRunsAtOnceEachGiveTheirOneRunBytes) {
+  const std::string inputs[2] = {WriteTempWad(Rooms(6)), WriteTempWad(Rooms(4))};
+  Bytes alone[2];
+  for (int i = 0; i < 2; i++) alone[i] = RunWithThreads(inputs[i], 1).output;
+  BuildInfo info[2];
+  BuildComms comms[2];
+  int results[2] = {-1, -1};
+  const BuildFuncs silent{};
+  {
+    std::vector<std::jthread> runs;
+    for (int i = 0; i < 2; i++) {
+      info[i].input_path = inputs[i];
+      info[i].output_path = TempPath();
+      info[i].threads = 2;
+      runs.emplace_back([&, i] { results[i] = RunBuild(info[i], silent, comms[i]); });
+    }
+  }
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(results[i], BuildSucceeded) << comms[i].error_text;
+    EXPECT_TRUE(ReadFileBytes(info[i].output_path) == alone[i]) << inputs[i];
   }
 }
 
