@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ThreadSanitizer build in build-tsan/: every unit test and regression
 # case (the sweeps over whole real WADs run in the optimised build), then
-# one real WAD built on four threads. Any data race fails the run.
+# one real WAD built on four threads, and one big level whose biggest nodes
+# are scored on four threads. Any data race fails the run.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,4 +20,9 @@ trap 'rm -rf "$out"' EXIT
 # The logs differ only in the output's name.
 diff <(grep -v '^Saving WAD' "$out/log.txt") <(grep -v '^Saving WAD' "$out/one.txt")
 cmp "$out/freedm.wad" "$out/one.wad"
+# One big level alone: its biggest nodes are scored on several threads.
+"$root/build-tsan/tarvik_tile" "${freedm%/*}/freedoom2.wad" "$out/big.wad" MAP12:2 > /dev/null
+"$root/build-tsan/tarvik" -noprog -threads 4 "$out/big.wad" -o "$out/big4.wad" > /dev/null
+"$root/build-tsan/tarvik" -noprog -threads 1 "$out/big.wad" -o "$out/big1.wad" > /dev/null
+cmp "$out/big4.wad" "$out/big1.wad"
 echo "ThreadSanitizer: no race; four threads give the one-thread bytes"
