@@ -4,7 +4,6 @@
 
 #include "blockmap/blockmap.h"
 #include "level/level.h"
-
 #include "level/map_records.h"
 
 void AddLineToBlocks(BlockGrid &grid, const Linedef &line);

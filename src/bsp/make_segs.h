@@ -2,10 +2,10 @@
 #define TARVIK_BSP_MAKE_SEGS_H
 
 #include "bsp/bsp_build.h"
-
 #include "level/records.h"
 
-// One seg per linedef side, filed in a root block sized from the block grid.
+// One seg per linedef side, filed in a root block covering `area` (the block
+// grid's, its sides grown to powers of two).
 SegBlock *MakeSegs(BspBuild &bsp, const BBox &area);
 
 #endif

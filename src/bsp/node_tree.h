@@ -4,7 +4,6 @@
 #define TARVIK_BSP_NODE_TREE_H
 
 #include "bsp/bsp_build.h"
-
 #include "bsp/partition_search.h"
 #include "level/records.h"
 

@@ -4,7 +4,6 @@
 #define TARVIK_BSP_SEG_BLOCKS_H
 
 #include "bsp/bsp_build.h"
-
 #include "level/records.h"
 
 SegBlock *TakeBlock(BspBuild &bsp);

@@ -4,7 +4,6 @@
 #define TARVIK_BSP_SEG_DIVISION_H
 
 #include "bsp/bsp_build.h"
-
 #include "level/records.h"
 
 // Told of every seg a split is about to change (the seg and its twin),

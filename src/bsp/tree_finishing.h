@@ -4,7 +4,6 @@
 #define TARVIK_BSP_TREE_FINISHING_H
 
 #include "bsp/bsp_build.h"
-
 #include "level/records.h"
 
 void OrderAllSubsectors(BspBuild &bsp);

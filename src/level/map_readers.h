@@ -1,4 +1,4 @@
-// Loading the map lumps of the current level into the level arrays.
+// Loading a level's map lumps into its record arrays.
 #ifndef TARVIK_LEVEL_MAP_READERS_H
 #define TARVIK_LEVEL_MAP_READERS_H
 

@@ -8,7 +8,7 @@
 
 struct TextLevel;
 
-// Reads the current level's TEXTMAP into the level arrays; a broken text
+// Reads the level's TEXTMAP into the level arrays; a broken text
 // ends the run with "TEXTMAP of <level>, line <n>: <what is wrong>".
 void ReadTextLevel(Level &level);
 
