@@ -1,23 +1,36 @@
 #include "bsp/tally_store.h"
 
-#include <algorithm>
+#include <utility>
 
-TallySet *TallyStore::Open() {
-  sets_.push_back(TallySet{next_id_++, {}, {}});
-  return &sets_.back();
+TallySet *TallyStore::Open(size_t size) {
+  std::unique_ptr<TallySet> set;
+  if (spare_.empty()) {
+    set = std::make_unique<TallySet>();
+  } else {
+    set = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  set->id = next_id_++;
+  set->tallies.resize(size);
+  set->gone.clear();
+  sets_.push_back(std::move(set));
+  return sets_.back().get();
 }
 
 TallySet *TallyStore::Find(int id) {
   if (id == 0) return nullptr;
-  for (TallySet &set : sets_)
-    if (set.id == id) return &set;
+  for (const std::unique_ptr<TallySet> &set : sets_)
+    if (set->id == id) return set.get();
   return nullptr;
 }
 
 void TallyStore::Close(int id) {
-  sets_.erase(std::remove_if(sets_.begin(), sets_.end(),
-                             [id](const TallySet &set) { return set.id == id; }),
-              sets_.end());
+  for (size_t i = 0; i < sets_.size(); i++) {
+    if (sets_[i]->id != id) continue;
+    spare_.push_back(std::move(sets_[i]));
+    sets_.erase(sets_.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
 }
 
 void TallyStore::SegChanging(Seg *seg) {

@@ -4,49 +4,12 @@
 #define TARVIK_BSP_TALLY_STORE_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "level/records.h"
 #include "bsp/seg_division.h"
-
-// The sums a candidate's cost is made of. Every term is one seg's, so the
-// tallies of seg sets add and subtract exactly.
-struct SegTally {
-  int64_t cost;  // split and near penalties
-  int left_real, right_real, left_mini, right_mini;
-};
-
-inline void AddTally(SegTally *to, const SegTally &t) {
-  to->cost += t.cost;
-  to->left_real += t.left_real;
-  to->right_real += t.right_real;
-  to->left_mini += t.left_mini;
-  to->right_mini += t.right_mini;
-}
-
-inline void SubtractTally(SegTally *from, const SegTally &t) {
-  from->cost -= t.cost;
-  from->left_real -= t.left_real;
-  from->right_real -= t.right_real;
-  from->left_mini -= t.left_mini;
-  from->right_mini -= t.right_mini;
-}
-
-// The values of a seg that its terms read, side by side.
-struct ScanSeg {
-  double start_x, start_y, end_x, end_y;
-  double delta_x, delta_y;
-  const Linedef *origin_linedef;
-  int real;        // has a linedef
-  int keep_whole;  // splitting it pays the keep-whole rate
-};
-
-inline ScanSeg ScanOf(const Seg *seg) {
-  const bool real = seg->linedef != nullptr;
-  return ScanSeg{seg->start_x,  seg->start_y,         seg->end_x,
-                 seg->end_y,    seg->delta_x,         seg->delta_y,
-                 seg->origin_linedef, real ? 1 : 0, real && seg->linedef->keep_whole ? 1 : 0};
-}
+#include "bsp/seg_scan.h"
 
 // Full tallies of every candidate of one node, kept for its big child.
 // A seg is a member while its tally_set is the set's id: it was one of the
@@ -60,10 +23,13 @@ struct TallySet {
 
 class TallyStore : public SplitWatcher {
  public:
-  // A new empty set; its id is never handed out again.
-  TallySet *Open();
+  // A new set of `size` tallies; its id is never handed out again. The
+  // set stays where it is until closed, whatever else is opened.
+  TallySet *Open(size_t size);
   // The live set of that id, or none.
   TallySet *Find(int id);
+  // Closing keeps the set's memory for the next one opened: a deep tree
+  // opens one a node.
   void Close(int id);
 
   // A member about to change leaves its set, recorded as it was.
@@ -72,7 +38,8 @@ class TallyStore : public SplitWatcher {
   void SegLeaving(Seg *seg) { SegChanging(seg); }
 
  private:
-  std::vector<TallySet> sets_;  // few at once: one per pending big child
+  std::vector<std::unique_ptr<TallySet>> sets_;  // few at once: one per pending big child
+  std::vector<std::unique_ptr<TallySet>> spare_;
   int next_id_ = 1;
 };
 
