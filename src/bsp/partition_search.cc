@@ -73,6 +73,7 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   lopsided_above_ = inherited.lopsided;
   const int step = ProgressStep(top, depth);
   ListInOrder(top);
+  if (blocks_hold_segs_ < 0) BlocksHoldTheirSegs(top);
   if (TallySet *from = store_.Find(inherited.set)) {
     figures_.inherited_nodes++;
     return ChooseInFull(top, step, from);
@@ -131,7 +132,14 @@ Seg *PartitionSearch::ChooseFresh(int step) {
 Seg *PartitionSearch::ChooseInFull(const SegBlock *top, int step, TallySet *from) {
   const int count = static_cast<int>(order_.size());
   TallySet *to = store_.Open(order_.size());
-  if (from) GatherChanges(top, from, to);
+  if (from) {
+    GatherChanges(top, from, to);
+  } else {
+    for (int i = 0; i < count; i++) {
+      order_[i]->tally_set = to->id;
+      order_[i]->tally_slot = i;
+    }
+  }
 
   const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
   int64_t best_cost = NO_COST_YET;
@@ -153,14 +161,18 @@ Seg *PartitionSearch::ChooseInFull(const SegBlock *top, int step, TallySet *from
 }
 
 void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to) {
-  const int factor = factor_;
   came_.clear();
   std::vector<int> &strangers = strangers_;
   strangers.clear();
   int members = 0;
+  slots_.resize(order_.size());
   for (int i = 0; i < static_cast<int>(order_.size()); i++) {
-    const Seg *seg = order_[i];
-    if (seg->tally_set == from->id) {
+    Seg *seg = order_[i];
+    const bool member = seg->tally_set == from->id;
+    slots_[i] = member ? seg->tally_slot : -1;
+    seg->tally_set = to->id;
+    seg->tally_slot = i;
+    if (member) {
       if (seg->linedef) members++;
       continue;
     }
@@ -179,26 +191,61 @@ void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, T
     gone_scan_.Lay(from->gone);
   }
 
-  if (strangers.empty()) return;
+  if (!strangers.empty()) ScoreStrangers(top, to);
+}
+
+void PartitionSearch::ScoreStrangers(const SegBlock *top, TallySet *to) {
+  const std::vector<int> &strangers = strangers_;
   figures_.rescored_candidates += static_cast<long>(strangers.size());
   if (static_cast<int>(strangers.size()) > RESCORE_SEG_BY_SEG) {
     scan_.Lay(top);
-    for (int i : strangers) scan_.Tally(order_[i], NO_LIMIT, factor, &to->tallies[i]);
+    for (int i : strangers) scan_.Tally(order_[i], NO_LIMIT, factor_, &to->tallies[i]);
     return;
   }
   // Few candidates: laying the segs out would cost more than it saves.
-  // One pass over the segs scores them all.
+  if (BlocksHoldTheirSegs(top)) {
+    for (int i : strangers) {
+      to->tallies[i] = SegTally{};
+      TallyBlockTree(CandidateLine(order_[i], factor_), top, &to->tallies[i]);
+    }
+    return;
+  }
+  // Each run of the segs is measured against them all, and the runs'
+  // tallies summed: they are integers, so the order of the sums does not
+  // matter.
+  const size_t count = strangers.size();
   std::vector<CandidateLine> &lines = stranger_lines_;
   lines.clear();
-  for (int i : strangers) {
-    lines.emplace_back(order_[i], factor);
-    to->tallies[i] = SegTally{};
+  for (int i : strangers) lines.emplace_back(order_[i], factor_);
+  const int segs = static_cast<int>(order_.size());
+  const int parts = threads_ > 1 && segs >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
+  stranger_tallies_.assign(count * static_cast<size_t>(parts), SegTally{});
+  crew_.Run(parts, [&](int r) {
+    SegTally *tallies = &stranger_tallies_[count * static_cast<size_t>(r)];
+    const int first = static_cast<int>(int64_t{segs} * r / parts);
+    const int end = static_cast<int>(int64_t{segs} * (r + 1) / parts);
+    for (int si = first; si < end; si++) {
+      const ScanSeg s = ScanOf(order_[si]);
+      for (size_t k = 0; k < count; k++) AddSegTerms<+1>(lines[k], s, &tallies[k]);
+    }
+  });
+  for (size_t k = 0; k < count; k++) {
+    SegTally t{};
+    for (int r = 0; r < parts; r++) AddTally(&t, stranger_tallies_[count * static_cast<size_t>(r) + k]);
+    to->tallies[strangers[k]] = t;
   }
-  for (const Seg *seg : order_) {
-    const ScanSeg s = ScanOf(seg);
-    for (size_t k = 0; k < strangers.size(); k++)
-      AddSegTerms<+1>(lines[k], s, &to->tallies[strangers[k]]);
+}
+
+bool PartitionSearch::BlocksHoldTheirSegs(const SegBlock *top) {
+  if (blocks_hold_segs_ < 0) {
+    blocks_hold_segs_ = 1;
+    for (const Seg *seg : order_) {
+      if (std::min(seg->start_x, seg->end_x) < top->x1 || std::max(seg->start_x, seg->end_x) > top->x2 ||
+          std::min(seg->start_y, seg->end_y) < top->y1 || std::max(seg->start_y, seg->end_y) > top->y2)
+        blocks_hold_segs_ = 0;
+    }
   }
+  return blocks_hold_segs_ == 1;
 }
 
 void PartitionSearch::SummariseChanges(const TallySet *from) {
@@ -219,15 +266,22 @@ void PartitionSearch::SummariseChanges(const TallySet *from) {
   for (const ScanSeg &s : from->gone) take(s, -1);
 }
 
-void PartitionSearch::BringUpToDate(const Seg *candidate, const TallySet *from, SegTally *t) const {
-  const CandidateLine line(candidate, factor_);
+inline void PartitionSearch::BringUpToDate(const Seg *candidate, const TallySet *from,
+                                           SegTally *t) const {
   if (!changes_.any) return;
   // Most lines pass well clear of the few changes of a lopsided node.
-  if (const int side = SettledSide(line, changes_.x1, changes_.y1, changes_.x2, changes_.y2)) {
-    (side > 0 ? t->right_real : t->left_real) += changes_.real;
-    (side > 0 ? t->right_mini : t->left_mini) += changes_.mini;
+  const ChangeSummary &c = changes_;
+  if (const int side = SettledSide(candidate->delta_x, candidate->delta_y, candidate->cross_offset,
+                                   candidate->p_length, c.x1, c.y1, c.x2, c.y2)) {
+    (side > 0 ? t->right_real : t->left_real) += c.real;
+    (side > 0 ? t->right_mini : t->left_mini) += c.mini;
     return;
   }
+  AddChangesOneByOne(candidate, from, t);
+}
+
+void PartitionSearch::AddChangesOneByOne(const Seg *candidate, const TallySet *from,
+                                         SegTally *t) const {
   if (changes_grouped_) {
     SegTally in, out;
     came_scan_.Tally(candidate, NO_LIMIT, factor_, &in);
@@ -236,35 +290,31 @@ void PartitionSearch::BringUpToDate(const Seg *candidate, const TallySet *from, 
     SubtractTally(t, out);
     return;
   }
+  const CandidateLine line(candidate, factor_);
   for (const ScanSeg &s : from->gone) AddSegTerms<-1>(line, s, t);
   for (const ScanSeg &s : came_) AddSegTerms<+1>(line, s, t);
 }
 
-// Members are recognised by their set before they join the new one; a
-// stranger's tallies were written into `to` beforehand. Each run writes
-// only its own positions of `to` and its own segs.
+// Each run reads the segs and writes only its own positions of `to`: the
+// segs joined `to` beforehand, and a stranger's tallies are in it already.
 void PartitionSearch::TallyRun(int first, int end, const TallySet *from, TallySet *to,
                                RunBest *run) const {
-  const int from_id = from ? from->id : 0;
   for (int i = first; i < end; i++) {
-    Seg *seg = order_[i];
     if ((i & 255) == 0 && progress_.Cancelled()) return;
-    if (seg->linedef) {
-      SegTally &t = to->tallies[i];
-      if (!from) {
-        scan_.Tally(seg, NO_LIMIT, factor_, &t);
-      } else if (seg->tally_set == from_id) {
-        t = from->tallies[seg->tally_slot];
-        BringUpToDate(seg, from, &t);
-      }
-      const int64_t cost = FinalCost(t, seg);
-      if (cost >= 0 && cost < run->cost) {
-        run->cost = cost;
-        run->best = seg;
-      }
+    const Seg *seg = order_[i];
+    if (!seg->linedef) continue;
+    SegTally &t = to->tallies[i];
+    if (!from) {
+      scan_.Tally(seg, NO_LIMIT, factor_, &t);
+    } else if (slots_[i] >= 0) {
+      t = from->tallies[slots_[i]];
+      BringUpToDate(seg, from, &t);
     }
-    seg->tally_set = to->id;
-    seg->tally_slot = i;
+    const int64_t cost = FinalCost(t, seg);
+    if (cost >= 0 && cost < run->cost) {
+      run->cost = cost;
+      run->best = order_[i];
+    }
   }
 }
 

@@ -89,15 +89,24 @@ class PartitionSearch {
   Seg *ChooseInFull(const SegBlock *top, int step, TallySet *from);
   // What came into the node since `from` was kept: the changes every
   // member's tallies need (came_, and from->gone), laid out in groups when
-  // many; candidates that are not members are scored from scratch into
-  // `to`.
+  // many; each seg's slot in `from` (slots_) and its joining `to`;
+  // candidates that are not members scored from scratch into `to`.
   void GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to);
-  // Candidates [first, end) of order_ tallied in full into `to`, each seg
-  // made a member of it; the run's cheapest.
+  // Candidates [first, end) of order_ tallied in full into `to`; the run's
+  // cheapest.
   void TallyRun(int first, int end, const TallySet *from, TallySet *to, RunBest *run) const;
+  // The candidates of strangers_ scored from scratch into `to`.
+  void ScoreStrangers(const SegBlock *top, TallySet *to);
+  // Whether every seg end of the tree lies inside the block boxes that
+  // hold it, so that TallyBlockTree may count whole blocks. Every block
+  // of a tree has the box its root block has, so this is settled once,
+  // on the first node's segs (the root's: one search builds one tree); the
+  // pieces and minisegs of later nodes lie between seg ends.
+  bool BlocksHoldTheirSegs(const SegBlock *top);
   void SummariseChanges(const TallySet *from);
   // The changes since `from` applied to a member's tallies.
   void BringUpToDate(const Seg *candidate, const TallySet *from, SegTally *t) const;
+  void AddChangesOneByOne(const Seg *candidate, const TallySet *from, SegTally *t) const;
   // Runs [0, parts) of order_, each on a thread of the crew; their
   // winners compared in order, a later one winning only when strictly
   // cheaper.
@@ -123,9 +132,12 @@ class PartitionSearch {
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list
   std::vector<ScanSeg> came_;      // segs that came in since the kept set
+  std::vector<int> slots_;      // by position in order_: the slot in the set inherited, or -1
   std::vector<int> strangers_;  // positions in order_ of real non-members
   std::vector<CandidateLine> stranger_lines_;  // for scoring few candidates seg by seg
+  std::vector<SegTally> stranger_tallies_;     // theirs, a set per run of the segs
   std::vector<RunBest> runs_;
+  int blocks_hold_segs_ = -1;      // BlocksHoldTheirSegs: -1 not yet known
   int kept_set_ = 0;               // the set the chosen node's tallies went to
   int lopsided_above_ = 0;         // the current node's Inherited::lopsided
   Figures figures_;

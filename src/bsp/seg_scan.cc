@@ -119,6 +119,26 @@ void SegScan::LayGroup(int first, int end, const double *middles) {
   groups_[index] = g;
 }
 
+void TallyBlockTree(const CandidateLine &line, const SegBlock *top, SegTally *t) {
+  // A block's tree is never deeper than its box halves, so this stays small.
+  std::vector<const SegBlock *> waiting{top};
+  while (!waiting.empty()) {
+    const SegBlock *block = waiting.back();
+    waiting.pop_back();
+    const int side = SettledSide(line, block->x1 - BLOCK_BOX_MARGIN, block->y1 - BLOCK_BOX_MARGIN,
+                                 block->x2 + BLOCK_BOX_MARGIN, block->y2 + BLOCK_BOX_MARGIN);
+    if (side != 0) {
+      (side > 0 ? t->right_real : t->left_real) += block->real_count;
+      (side > 0 ? t->right_mini : t->left_mini) += block->mini_count;
+      continue;
+    }
+    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg)
+      AddSegTerms<+1>(line, ScanOf(seg), t);
+    for (const SegBlock *child : block->children)
+      if (child) waiting.push_back(child);
+  }
+}
+
 bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const {
   if (p->delta_y >= 0)
     return p->delta_x >= 0 ? TallyFacing<true, true>(p, limit, factor, t)

@@ -156,16 +156,33 @@ inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
 // it). Clear means every point of the box at least 5 units from the line
 // in exact arithmetic, so each end's computed distance is beyond
 // NEAR_DISTANCE on that side: its segs count on that side with no cost,
-// as AddSegTerms counts them one by one.
-inline int SettledSide(const CandidateLine &line, double x1, double y1, double x2, double y2) {
-  const double settle = SETTLE_DISTANCE * line.length + SETTLE_SLACK;
+// as AddSegTerms counts them one by one. The line is the candidate's: its
+// deltas, cross offset and length.
+inline int SettledSide(double dx, double dy, double cross, double length, double x1, double y1,
+                       double x2, double y2) {
+  const double settle = SETTLE_DISTANCE * length + SETTLE_SLACK;
   // The corners nearest to either side of the line.
-  const double low_x = line.dy >= 0 ? x1 : x2, high_x = line.dy >= 0 ? x2 : x1;
-  const double low_y = line.dx >= 0 ? y2 : y1, high_y = line.dx >= 0 ? y1 : y2;
-  if (low_x * line.dy - low_y * line.dx + line.cross >= settle) return 1;
-  if (high_x * line.dy - high_y * line.dx + line.cross <= -settle) return -1;
+  const double low_x = dy >= 0 ? x1 : x2, high_x = dy >= 0 ? x2 : x1;
+  const double low_y = dx >= 0 ? y2 : y1, high_y = dx >= 0 ? y1 : y2;
+  if (low_x * dy - low_y * dx + cross >= settle) return 1;
+  if (high_x * dy - high_y * dx + cross <= -settle) return -1;
   return 0;
 }
+
+inline int SettledSide(const CandidateLine &line, double x1, double y1, double x2, double y2) {
+  return SettledSide(line.dx, line.dy, line.cross, line.length, x1, y1, x2, y2);
+}
+
+// Adds the terms of every seg of a block tree for the candidate. A block
+// whose box (widened by BLOCK_BOX_MARGIN) lies well clear of the line is
+// counted whole from its counts, so every seg end of a block's tree must
+// lie inside the block's box, give or take rounding: true when every seg
+// end of the level lies inside the top block's box (seg filing keeps each
+// seg inside its block, and split points lie between the ends they split).
+void TallyBlockTree(const CandidateLine &line, const SegBlock *top, SegTally *t);
+
+// How far outside its block's box a seg end may lie through rounding.
+constexpr double BLOCK_BOX_MARGIN = 1;
 
 // The candidate's cost from its full tallies, balance and slant added; -1
 // when a side has no real seg.
