@@ -77,8 +77,11 @@ class ReferenceObserver : public PartitionObserver {
   PartitionCheckFigures *figures_;
 };
 
-// Builds every level of the WAD at path, checking every `every`-th node.
-inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int every) {
+// Builds every level of the WAD at path, checking every `every`-th node,
+// with the search on `threads` threads and the root block's box drawn in
+// by `area_inset` units on every side (segs beyond the block boxes).
+inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int every, int threads = 1,
+                                                  int area_inset = 0) {
   PartitionCheckFigures figures;
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
@@ -89,12 +92,19 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
     figures.levels++;
     ReadLevel(TestInfo(), TestBsp());
     SetupBlockGrid(CurrentGrid(), CurrentLevel());
-    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+    BBox area = BlockGridArea(CurrentGrid());
+    area.min_x += area_inset;
+    area.min_y += area_inset;
+    area.max_x -= area_inset;
+    area.max_y -= area_inset;
+    TestBsp().search_threads = threads;
+    SegBlock *root_block = MakeSegs(TestBsp(), area);
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
     EXPECT_EQ(BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0, &observer), TreeResult::Built)
         << GetLevelName();
     RecycleBlock(TestBsp(), root_block);
+    TestBsp().search_threads = 1;
     ReleaseLevel();
   }
   ReleaseWads();

@@ -23,23 +23,33 @@
 
 namespace {
 
+// Each way the search can run: in turn; on two threads (big nodes tallied
+// in parts, new candidates measured in parts); and with segs lying beyond
+// the block boxes, where whole blocks cannot be counted at once.
 TEST(RingLevel, EveryNodeTakesThePartitionTheRuleGives) {
   RingShape shape;
   shape.rings = 18;
   shape.sides = 24;
   shape.outer_radius = 256;
   std::string path = WriteTempFile(RingLevelWad(shape));
-  PartitionCheckFigures f = CheckPartitionsOfWad(path, 1);
-  std::printf("%ld nodes checked, %ld with minisegs, %ld with split pieces; search: %ld fresh, "
-              "%ld in full, %ld inherited\n",
-              f.checked, f.with_minisegs, f.with_split_pieces, f.search.fresh_nodes,
-              f.search.full_nodes, f.search.inherited_nodes);
-  EXPECT_EQ(f.differing, 0);
-  EXPECT_GT(f.checked, 100);
-  // Inherited tallies chose the big side of every lopsided node (about a
-  // third of them; the small sides are scored from scratch).
-  EXPECT_GT(f.search.inherited_nodes, f.checked / 4);
-  EXPECT_GT(f.search.rescored_candidates, 0);
+  struct Case {
+    int threads, area_inset;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 0}, Case{1, 64}}) {
+    SCOPED_TRACE("threads " + std::to_string(c.threads) + ", area inset " +
+                  std::to_string(c.area_inset));
+    PartitionCheckFigures f = CheckPartitionsOfWad(path, 1, c.threads, c.area_inset);
+    std::printf("%ld nodes checked, %ld with minisegs, %ld with split pieces; search: %ld fresh, "
+                "%ld in full, %ld inherited\n",
+                f.checked, f.with_minisegs, f.with_split_pieces, f.search.fresh_nodes,
+                f.search.full_nodes, f.search.inherited_nodes);
+    EXPECT_EQ(f.differing, 0);
+    EXPECT_GT(f.checked, 100);
+    // Inherited tallies chose the big side of every lopsided node (about a
+    // third of them; the small sides are scored from scratch).
+    EXPECT_GT(f.search.inherited_nodes, f.checked / 4);
+    EXPECT_GT(f.search.rescored_candidates, 0);
+  }
 }
 
 // ---------------------------------------------------------------- output
@@ -117,6 +127,32 @@ int SectorByRay(const std::vector<Line> &lines, P p) {
     sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];
   }
   return sector;
+}
+
+// Nodes thousands deep whose big sides are tallied in parts and whose new
+// candidates are measured in parts on several threads: the bytes must be
+// those of the build in turn.
+TEST(RingLevel, EveryThreadCountGivesTheSameBytes) {
+  std::string input = WriteTempFile(RingLevelWad(RingShape{}));
+  auto build = [&](int threads) {
+    std::string output = TempPath();
+    TestHost host;
+    BuildInfo info;
+    info.input_path = input;
+    info.output_path = output;
+    info.rebuild_normal_nodes = 1;
+    info.hide_progress = 1;
+    info.threads = threads;
+    BuildComms comms;
+    EXPECT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
+    EXPECT_EQ(RunBuild(info, host.funcs, comms), BuildSucceeded) << comms.error_text;
+    Bytes bytes = ReadFileBytes(output);
+    std::remove(output.c_str());
+    return bytes;
+  };
+  const Bytes one = build(1);
+  ASSERT_GT(one.size(), 100000u);
+  for (int threads : {2, 3}) EXPECT_TRUE(build(threads) == one) << threads << " threads";
 }
 
 TEST(RingLevel, NodesAgreeWithTheMap) {
