@@ -7,6 +7,7 @@
 #include "ring_level.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -153,6 +154,41 @@ TEST(RingLevel, EveryThreadCountGivesTheSameBytes) {
   const Bytes one = build(1);
   ASSERT_GT(one.size(), 100000u);
   for (int threads : {2, 3}) EXPECT_TRUE(build(threads) == one) << threads << " threads";
+}
+
+// Every walk of the tree, from building it to writing it, keeps its own
+// stack: a build thousands of nodes deep fits in a thread's small stack.
+TEST(RingLevel, TheWholeBuildFitsInASmallStack) {
+  struct Run {
+    std::string input, output;
+    int result = BuildFailed;
+  } run{WriteTempFile(RingLevelWad(RingShape{})), TempPath()};
+  auto body = [](void *arg) -> void * {
+    Run &r = *static_cast<Run *>(arg);
+    TestHost host;
+    BuildInfo info;
+    info.input_path = r.input;
+    info.output_path = r.output;
+    info.rebuild_normal_nodes = 1;
+    info.hide_progress = 1;
+    info.threads = 1;
+    BuildComms comms;
+    if (ValidateSettings(info, comms) == BuildSucceeded) r.result = RunBuild(info, host.funcs, comms);
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  // About 36 bytes a node of the tree's depth: too little for a frame a
+  // node, were any walk of the tree to recurse.
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 128 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(run.result, BuildSucceeded);
+  // The tree is the one thousands deep.
+  EXPECT_EQ(TestHost::CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
+  std::remove(run.output.c_str());
 }
 
 TEST(RingLevel, NodesAgreeWithTheMap) {
