@@ -43,19 +43,38 @@ int SegCount(const SegBlock *block) { return block->real_count + block->mini_cou
 
 }  // namespace
 
-void PartitionSearch::ListInOrder(const SegBlock *top) {
+void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to) {
   order_.clear();
+  if (to) {
+    came_.clear();
+    strangers_.clear();
+    slots_.resize(static_cast<size_t>(SegCount(top)));
+  }
   // Blocks waiting for their turn, the next one last; the block tree is
   // shallow (its boxes halve), so this stays small.
   std::vector<const SegBlock *> waiting{top};
   while (!waiting.empty()) {
     const SegBlock *block = waiting.back();
     waiting.pop_back();
-    for (Seg *seg = block->seg_list; seg; seg = seg->next_seg) order_.push_back(seg);
+    for (Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
+      if (to) JoinSet(seg, static_cast<int>(order_.size()), from, to);
+      order_.push_back(seg);
+    }
     if (block == top) own_count_ = static_cast<int>(order_.size());
     for (int i = 1; i >= 0; i--)
       if (block->children[i]) waiting.push_back(block->children[i]);
   }
+}
+
+// Done while the seg is listed, so that its record is read once.
+inline void PartitionSearch::JoinSet(Seg *seg, int i, const TallySet *from, TallySet *to) {
+  const bool member = from && seg->tally_set == from->id;
+  slots_[i] = member ? seg->tally_slot : -1;
+  seg->tally_set = to->id;
+  seg->tally_slot = i;
+  if (!from || member) return;
+  came_.push_back(ScanOf(seg));
+  if (seg->linedef) strangers_.push_back(i);
 }
 
 int PartitionSearch::ProgressStep(const SegBlock *top, int depth) {
@@ -72,16 +91,20 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   kept_set_ = 0;
   lopsided_above_ = inherited.lopsided;
   const int step = ProgressStep(top, depth);
-  ListInOrder(top);
+  TallySet *from = store_.Find(inherited.set);
+  // Scored in full, every seg joins a new set of tallies for the big child.
+  TallySet *to = from || inherited.score_full ? store_.Open(static_cast<size_t>(SegCount(top))) : nullptr;
+  ListInOrder(top, from, to);
   if (blocks_hold_segs_ < 0) BlocksHoldTheirSegs(top);
-  if (TallySet *from = store_.Find(inherited.set)) {
+  if (from) {
     figures_.inherited_nodes++;
-    return ChooseInFull(top, step, from);
+    GatherChanges(top, from, to);
+    return ChooseInFull(step, from, to);
   }
   scan_.Lay(top);
-  if (inherited.score_full) {
+  if (to) {
     figures_.full_nodes++;
-    return ChooseInFull(top, step, nullptr);
+    return ChooseInFull(step, nullptr, to);
   }
   figures_.fresh_nodes++;
   return ChooseFresh(step);
@@ -129,17 +152,8 @@ Seg *PartitionSearch::ChooseFresh(int step) {
   return best;
 }
 
-Seg *PartitionSearch::ChooseInFull(const SegBlock *top, int step, TallySet *from) {
+Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
   const int count = static_cast<int>(order_.size());
-  TallySet *to = store_.Open(order_.size());
-  if (from) {
-    GatherChanges(top, from, to);
-  } else {
-    for (int i = 0; i < count; i++) {
-      order_[i]->tally_set = to->id;
-      order_[i]->tally_slot = i;
-    }
-  }
 
   const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
   int64_t best_cost = NO_COST_YET;
@@ -161,25 +175,7 @@ Seg *PartitionSearch::ChooseInFull(const SegBlock *top, int step, TallySet *from
 }
 
 void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to) {
-  came_.clear();
-  std::vector<int> &strangers = strangers_;
-  strangers.clear();
-  int members = 0;
-  slots_.resize(order_.size());
-  for (int i = 0; i < static_cast<int>(order_.size()); i++) {
-    Seg *seg = order_[i];
-    const bool member = seg->tally_set == from->id;
-    slots_[i] = member ? seg->tally_slot : -1;
-    seg->tally_set = to->id;
-    seg->tally_slot = i;
-    if (member) {
-      if (seg->linedef) members++;
-      continue;
-    }
-    came_.push_back(ScanOf(seg));
-    if (seg->linedef) strangers.push_back(i);
-  }
-  figures_.inherited_candidates += members;
+  figures_.inherited_candidates += top->real_count - static_cast<long>(strangers_.size());
   figures_.changed_segs += static_cast<long>(came_.size() + from->gone.size());
 
   SummariseChanges(from);
@@ -191,7 +187,7 @@ void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, T
     gone_scan_.Lay(from->gone);
   }
 
-  if (!strangers.empty()) ScoreStrangers(top, to);
+  if (!strangers_.empty()) ScoreStrangers(top, to);
 }
 
 void PartitionSearch::ScoreStrangers(const SegBlock *top, TallySet *to) {

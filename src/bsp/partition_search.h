@@ -75,8 +75,13 @@ class PartitionSearch {
   };
 
   // Candidate order: the top block's own list, then each sub-block's
-  // subtree, each block's own list before its sub-blocks.
-  void ListInOrder(const SegBlock *top);
+  // subtree, each block's own list before its sub-blocks. With a set `to`,
+  // every seg joins it as it is listed (JoinSet).
+  void ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to);
+  // The seg at position i joins `to`; with a set `from`, its slot there
+  // goes to slots_ (-1 when not a member), and a non-member is a change
+  // (came_) and, when real, a candidate to score from scratch (strangers_).
+  void JoinSet(Seg *seg, int i, const TallySet *from, TallySet *to);
   // Gives the level bar the steps of a node at this depth, none below
   // depth 3; the step (candidates a bar step) for a scan that gives them
   // as it goes.
@@ -85,12 +90,12 @@ class PartitionSearch {
   // others up early: the search of a node with nothing to hand on.
   Seg *ChooseFresh(int step);
   // Tallies every candidate to the end, from the set `from` when there is
-  // one, into a new kept set for the big child; the cheapest candidate.
-  Seg *ChooseInFull(const SegBlock *top, int step, TallySet *from);
-  // What came into the node since `from` was kept: the changes every
-  // member's tallies need (came_, and from->gone), laid out in groups when
-  // many; each seg's slot in `from` (slots_) and its joining `to`;
-  // candidates that are not members scored from scratch into `to`.
+  // one, into the set `to` kept for the big child; the cheapest candidate.
+  Seg *ChooseInFull(int step, TallySet *from, TallySet *to);
+  // Readies the changes since `from` was kept, which every member's
+  // tallies need (came_, and from->gone): summed up, and laid out in
+  // groups when many; the candidates that are not members are scored from
+  // scratch into `to`.
   void GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to);
   // Candidates [first, end) of order_ tallied in full into `to`; the run's
   // cheapest.
