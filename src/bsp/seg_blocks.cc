@@ -21,12 +21,6 @@ void CountSeg(SegBlock *block, const Seg *seg) {
     block->mini_count++;
 }
 
-void HoldSeg(SegBlock *block, Seg *seg) {
-  seg->next_seg = block->seg_list;
-  block->seg_list = seg;
-  seg->owner_block = block;
-}
-
 SegBlock *MakeChild(BspBuild &bsp, SegBlock *block, int which, bool across_x, int mid) {
   SegBlock *child = TakeBlock(bsp);
   child->parent = block;
@@ -96,11 +90,23 @@ void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
       HoldSeg(block, seg);
       return;
     }
-    int which = s ? 1 : 0;
-    SegBlock *child = block->children[which];
-    if (!child) child = MakeChild(bsp, block, which, across_x, across_x ? midx : midy);
-    block = child;
+    block = ChildBlock(bsp, block, s ? 1 : 0);
   }
+}
+
+void HoldSeg(SegBlock *block, Seg *seg) {
+  seg->next_seg = block->seg_list;
+  block->seg_list = seg;
+  seg->owner_block = block;
+  seg->moved_since_filed = false;
+}
+
+SegBlock *ChildBlock(BspBuild &bsp, SegBlock *block, int which) {
+  if (SegBlock *child = block->children[which]) return child;
+  // The halving of FileSegInBlock.
+  bool across_x = block->x2 - block->x1 >= block->y2 - block->y1;
+  int mid = across_x ? (block->x1 + block->x2) / 2 : (block->y1 + block->y2) / 2;
+  return MakeChild(bsp, block, which, across_x, mid);
 }
 
 void CountSegInChain(SegBlock *block, Seg *seg) {

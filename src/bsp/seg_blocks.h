@@ -9,6 +9,12 @@
 SegBlock *TakeBlock(BspBuild &bsp);
 void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg);
 void CountSegInChain(SegBlock *block, Seg *seg);
+// Heads block's own list with seg, whose ends lead there; counting it is
+// left to the caller.
+void HoldSeg(SegBlock *block, Seg *seg);
+// The child of block on the given side of its middle, made as filing makes
+// it if there is none yet.
+SegBlock *ChildBlock(BspBuild &bsp, SegBlock *block, int which);
 void RecycleBlock(BspBuild &bsp, SegBlock *block);
 int BlockSideOfLine(const SegBlock *block, const Seg *partition);
 void SegBlockBounds(const SegBlock *block, BBox *bbox);
