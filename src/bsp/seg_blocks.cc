@@ -66,6 +66,13 @@ SegBlock *TakeBlock(BspBuild &bsp) {
   return block;
 }
 
+void HoldSeg(SegBlock *block, Seg *seg) {
+  seg->next_seg = block->seg_list;
+  block->seg_list = seg;
+  seg->owner_block = block;
+  seg->moved_since_filed = false;
+}
+
 void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
   for (;;) {
     int midx = (block->x1 + block->x2) / 2;
@@ -90,20 +97,16 @@ void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
       HoldSeg(block, seg);
       return;
     }
-    block = ChildBlock(bsp, block, s ? 1 : 0);
+    int which = s ? 1 : 0;
+    SegBlock *child = block->children[which];
+    if (!child) child = MakeChild(bsp, block, which, across_x, across_x ? midx : midy);
+    block = child;
   }
-}
-
-void HoldSeg(SegBlock *block, Seg *seg) {
-  seg->next_seg = block->seg_list;
-  block->seg_list = seg;
-  seg->owner_block = block;
-  seg->moved_since_filed = false;
 }
 
 SegBlock *ChildBlock(BspBuild &bsp, SegBlock *block, int which) {
   if (SegBlock *child = block->children[which]) return child;
-  // The halving of FileSegInBlock.
+  // Halved as FileSegInBlock halves it.
   bool across_x = block->x2 - block->x1 >= block->y2 - block->y1;
   int mid = across_x ? (block->x1 + block->x2) / 2 : (block->y1 + block->y2) / 2;
   return MakeChild(bsp, block, which, across_x, mid);
