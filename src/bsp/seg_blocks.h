@@ -3,8 +3,20 @@
 #ifndef TARVIK_BSP_SEG_BLOCKS_H
 #define TARVIK_BSP_SEG_BLOCKS_H
 
+#include <cmath>
+
 #include "bsp/bsp_build.h"
 #include "level/records.h"
+
+// The extremes of the ends of a set of segs, and the box they round out to
+// (an empty set gives the inverted box 32767, 32767, -32768, -32768).
+struct SegExtremes {
+  double min_x = HUGE_VAL, min_y = HUGE_VAL;
+  double max_x = -HUGE_VAL, max_y = -HUGE_VAL;
+
+  void Grow(const Seg *seg);
+  BBox Bounds() const;
+};
 
 SegBlock *TakeBlock(BspBuild &bsp);
 void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg);

@@ -60,7 +60,7 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
 }
 
 void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right,
-                     const Intersection *from, const Intersection *to) {
+                     const Intersection *from, const Intersection *to, SideExtremes *extremes) {
   Seg *ahead = bsp.level.AllocSeg();
   Seg *back = bsp.level.AllocSeg();
   ahead->start_vertex = from->vertex;
@@ -77,13 +77,16 @@ void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlo
   RecalcSeg(back);
   FileSegInBlock(bsp, right, ahead);
   FileSegInBlock(bsp, left, back);
+  if (!extremes) return;
+  extremes->right.Grow(ahead);
+  extremes->left.Grow(back);
 }
 
 // Lays minisegs across the gap between two consecutive intersections where
 // the partition runs through open space, and reports gaps that cannot be
 // closed.
 void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, const Intersection *c,
-              const Intersection *d) {
+              const Intersection *d, SideExtremes *extremes) {
   if (!c->opens_ahead && !d->opens_back) return;  // a wall or the void lies between
 
   double gap = std::fabs(c->distance_along - d->distance_along);
@@ -100,7 +103,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
     if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
       bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d);
+    MakeMinisegPair(bsp, partition, left, right, c, d, extremes);
     return;
   }
 
@@ -147,11 +150,13 @@ SegBlock *SideBlockAt(BspBuild &bsp, Place *place, int side) {
 struct SideFiling {
   BspBuild &bsp;
   SegBlock *top[2];  // [RIGHT], [LEFT]
+  SegExtremes *extremes[2];  // [RIGHT], [LEFT]; none when not wanted
   // The place the seg being divided was filed at; none where the side trees
   // do not share the divided tree's top box.
   Place *place;
 
   void File(int side, Seg *seg) {
+    if (extremes[side]) extremes[side]->Grow(seg);
     // A split moves the seg's ends (and its twin's, and makes pieces):
     // those take the whole way down.
     if (!place || seg->moved_since_filed) {
@@ -215,8 +220,11 @@ bool SameBox(const SegBlock *a, const SegBlock *b) {
 }  // namespace
 
 void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
-                  Intersection **cuts, SplitWatcher *watcher) {
-  SideFiling filing{bsp, {right, left}, nullptr};
+                  Intersection **cuts, SplitWatcher *watcher, SideExtremes *extremes) {
+  SideFiling filing{bsp,
+                    {right, left},
+                    {extremes ? &extremes->right : nullptr, extremes ? &extremes->left : nullptr},
+                    nullptr};
   Place top{nullptr, 0, {right, left}, {0, 0}, {0, 0}};
   bool same_places = SameBox(block, left) && SameBox(block, right);
   WalkBlock(bsp, block, same_places ? &top : nullptr, partition, &filing, cuts, watcher);
@@ -225,7 +233,7 @@ void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock
 
 void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
                Intersection **cuts, SplitWatcher *watcher) {
-  SideFiling filing{bsp, {right, left}, nullptr};
+  SideFiling filing{bsp, {right, left}, {nullptr, nullptr}, nullptr};
   DivideInto(bsp, seg, partition, &filing, cuts, watcher);
 }
 
@@ -342,9 +350,10 @@ void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, cons
   InsertByDistance(cuts, cut);
 }
 
-void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts) {
+void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts,
+                  SideExtremes *extremes) {
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
-    CloseGap(bsp, partition, left, right, c, c->next_cut);
+    CloseGap(bsp, partition, left, right, c, c->next_cut, extremes);
 
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bsp/tree_fixture_test_util.h"
@@ -19,6 +21,17 @@ class SegDivisionTest : public TreeFixture {
     std::vector<Intersection *> list;
     for (Intersection *c = head; c; c = c->next_cut) list.push_back(c);
     return list;
+  }
+
+  // The bounds taken as the segs were filed are those of the side trees.
+  static void ExpectBoundsOfTrees(const SideExtremes &extremes, const SegBlock *left, const SegBlock *right) {
+    for (auto [tree, kept] : {std::pair{left, extremes.left}, std::pair{right, extremes.right}}) {
+      BBox walked;
+      SegBlockBounds(tree, &walked);
+      BBox carried = kept.Bounds();
+      EXPECT_EQ(std::tie(carried.min_x, carried.min_y, carried.max_x, carried.max_y),
+                std::tie(walked.min_x, walked.min_y, walked.max_x, walked.max_y));
+    }
   }
 
   Intersection *cuts = nullptr;
@@ -270,16 +283,19 @@ class SideTreeTest : public SegDivisionTest {
     BuildLevel();
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
+    SideExtremes extremes;
     if (refile_every_seg)
       RefileEverySeg(root, left, right);
     else
-      SeparateSegs(TestBsp(), root, partition, left, right, &cuts);
+      SeparateSegs(TestBsp(), root, partition, left, right, &cuts, nullptr, &extremes);
     std::ostringstream out;
     out.precision(17);
     Describe(left, out);
     out << "\n";
     Describe(right, out);
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
+    if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
     return out.str();
   }
 };
@@ -454,7 +470,9 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairOnlyWhenOpenAndLongEnough) {
     RecordIntersection(TestBsp(), &cuts, MakeKind(k.c, 0), partition);
     RecordIntersection(TestBsp(), &cuts, MakeKind(k.d, k.gap), partition);
 
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
+    SideExtremes extremes;
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    ExpectBoundsOfTrees(extremes, left, right);
 
     std::string all = TestHost::AllMessages();
     EXPECT_EQ(all, k.message) << k.gap;
