@@ -142,7 +142,8 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   SegBlock *right = TakeSideBlock(bsp, block);
 
   Intersection *cuts = nullptr;
-  SeparateSegs(bsp, block, partition, left, right, &cuts, search->watcher());
+  SideExtremes extremes;
+  SeparateSegs(bsp, block, partition, left, right, &cuts, search->watcher(), &extremes);
 
   if (right->real_count == 0 && right->mini_count == 0)
     FailInternal("Separated seg-list has no RIGHT side");
@@ -151,14 +152,14 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
   bsp.level.progress.Tick();
 
-  MakeMinisegs(bsp, partition, left, right, &cuts);
+  MakeMinisegs(bsp, partition, left, right, &cuts, &extremes);
 
   Node *node = bsp.level.AllocNode();
   *step.node_out = node;
   SetNodeLine(bsp, node, partition);
 
-  SegBlockBounds(left, &node->left.bounds);
-  SegBlockBounds(right, &node->right.bounds);
+  node->left.bounds = extremes.left.Bounds();
+  node->right.bounds = extremes.right.Bounds();
 
   PartitionSearch::Inherited left_gets, right_gets;
   search->Hand(left, right, &left_gets, &right_gets);

@@ -21,12 +21,6 @@ void CountSeg(SegBlock *block, const Seg *seg) {
     block->mini_count++;
 }
 
-void HoldSeg(SegBlock *block, Seg *seg) {
-  seg->next_seg = block->seg_list;
-  block->seg_list = seg;
-  seg->owner_block = block;
-}
-
 SegBlock *MakeChild(BspBuild &bsp, SegBlock *block, int which, bool across_x, int mid) {
   SegBlock *child = TakeBlock(bsp);
   child->parent = block;
@@ -48,17 +42,11 @@ int CornerSide(const Seg *partition, double x, double y) {
   return d < 0 ? -1 : +1;
 }
 
-// Extremes of every seg end in the tree, from the cached end points (kept
-// equal to the vertices by RecalcSeg).
-void GrowExtremes(const SegBlock *block, double *box) {
-  for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
-    box[0] = std::min(box[0], std::min(seg->start_x, seg->end_x));
-    box[1] = std::min(box[1], std::min(seg->start_y, seg->end_y));
-    box[2] = std::max(box[2], std::max(seg->start_x, seg->end_x));
-    box[3] = std::max(box[3], std::max(seg->start_y, seg->end_y));
-  }
+// Extremes of every seg end in the tree.
+void GrowExtremes(const SegBlock *block, SegExtremes *extremes) {
+  for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) extremes->Grow(seg);
   for (const SegBlock *child : block->children)
-    if (child) GrowExtremes(child, box);
+    if (child) GrowExtremes(child, extremes);
 }
 
 }  // namespace
@@ -70,6 +58,13 @@ SegBlock *TakeBlock(BspBuild &bsp) {
   pool.free_list = block->children[0];
   *block = SegBlock{};
   return block;
+}
+
+void HoldSeg(SegBlock *block, Seg *seg) {
+  seg->next_seg = block->seg_list;
+  block->seg_list = seg;
+  seg->owner_block = block;
+  seg->moved_since_filed = false;
 }
 
 void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
@@ -101,6 +96,14 @@ void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
     if (!child) child = MakeChild(bsp, block, which, across_x, across_x ? midx : midy);
     block = child;
   }
+}
+
+SegBlock *ChildBlock(BspBuild &bsp, SegBlock *block, int which) {
+  if (SegBlock *child = block->children[which]) return child;
+  // Halved as FileSegInBlock halves it.
+  bool across_x = block->x2 - block->x1 >= block->y2 - block->y1;
+  int mid = across_x ? (block->x1 + block->x2) / 2 : (block->y1 + block->y2) / 2;
+  return MakeChild(bsp, block, which, across_x, mid);
 }
 
 void CountSegInChain(SegBlock *block, Seg *seg) {
@@ -146,15 +149,28 @@ int BlockSideOfLine(const SegBlock *block, const Seg *partition) {
   return a == b ? a : 0;
 }
 
-void SegBlockBounds(const SegBlock *block, BBox *bbox) {
-  *bbox = BBox{32767, 32767, -32768, -32768};
-  double box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  GrowExtremes(block, box);
-  if (box[0] > box[2]) return;  // no segs
+// From the cached end points, kept equal to the vertices by RecalcSeg.
+void SegExtremes::Grow(const Seg *seg) {
+  min_x = std::min(min_x, std::min(seg->start_x, seg->end_x));
+  min_y = std::min(min_y, std::min(seg->start_y, seg->end_y));
+  max_x = std::max(max_x, std::max(seg->start_x, seg->end_x));
+  max_y = std::max(max_y, std::max(seg->start_y, seg->end_y));
+}
+
+BBox SegExtremes::Bounds() const {
+  BBox bbox{32767, 32767, -32768, -32768};
+  if (min_x > max_x) return bbox;  // no segs
   // Rounding outward commutes with taking extremes: floor and ceiling keep
   // order, so the extremes' floor and ceiling are those of the seg ends.
-  bbox->min_x = std::min(bbox->min_x, static_cast<int>(std::floor(box[0])));
-  bbox->min_y = std::min(bbox->min_y, static_cast<int>(std::floor(box[1])));
-  bbox->max_x = std::max(bbox->max_x, static_cast<int>(std::ceil(box[2])));
-  bbox->max_y = std::max(bbox->max_y, static_cast<int>(std::ceil(box[3])));
+  bbox.min_x = std::min(bbox.min_x, static_cast<int>(std::floor(min_x)));
+  bbox.min_y = std::min(bbox.min_y, static_cast<int>(std::floor(min_y)));
+  bbox.max_x = std::max(bbox.max_x, static_cast<int>(std::ceil(max_x)));
+  bbox.max_y = std::max(bbox.max_y, static_cast<int>(std::ceil(max_y)));
+  return bbox;
+}
+
+void SegBlockBounds(const SegBlock *block, BBox *bbox) {
+  SegExtremes extremes;
+  GrowExtremes(block, &extremes);
+  *bbox = extremes.Bounds();
 }

@@ -60,7 +60,7 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
 }
 
 void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right,
-                     const Intersection *from, const Intersection *to) {
+                     const Intersection *from, const Intersection *to, SideExtremes *extremes) {
   Seg *ahead = bsp.level.AllocSeg();
   Seg *back = bsp.level.AllocSeg();
   ahead->start_vertex = from->vertex;
@@ -77,13 +77,16 @@ void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlo
   RecalcSeg(back);
   FileSegInBlock(bsp, right, ahead);
   FileSegInBlock(bsp, left, back);
+  if (!extremes) return;
+  extremes->right.Grow(ahead);
+  extremes->left.Grow(back);
 }
 
 // Lays minisegs across the gap between two consecutive intersections where
 // the partition runs through open space, and reports gaps that cannot be
 // closed.
 void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, const Intersection *c,
-              const Intersection *d) {
+              const Intersection *d, SideExtremes *extremes) {
   if (!c->opens_ahead && !d->opens_back) return;  // a wall or the void lies between
 
   double gap = std::fabs(c->distance_along - d->distance_along);
@@ -100,7 +103,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
     if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
       bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d);
+    MakeMinisegPair(bsp, partition, left, right, c, d, extremes);
     return;
   }
 
@@ -112,24 +115,96 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
 }
 
-}  // namespace
+constexpr int RIGHT = 0;
+constexpr int LEFT = 1;
 
-void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
-                  Intersection **cuts, SplitWatcher *watcher) {
+// A block of the divided tree as the walk passes it, and the blocks at the
+// same place in the two side trees.
+//
+// Every block tree of a level has the same top box and halves it the same
+// way, and the block FileSegInBlock files a seg in depends on nothing but
+// the seg's ends. So a seg whose ends have not moved since it was filed in
+// the block at this place would come down, refiled from a side's top block,
+// to the side's block at this very place: the walk puts it there at once.
+// A side block is made when the first seg lands at its place, through the
+// block above as filing makes it, so the side trees get the blocks
+// refiling would give them, made in the same order; and each seg heads its
+// block's list in walk order, as refiled, so every list comes out the same.
+struct Place {
+  Place *up;          // the place of the block above; none at the top
+  int which;          // the block is children[which] of the one above
+  SegBlock *side[2];  // [RIGHT], [LEFT]; none until a seg lands here or below
+  // Segs put at this place or below, not yet counted in side[]. Refiling
+  // counts a seg in every block on its way down; the walk adds them up once
+  // per place instead, when the place is done, to the same totals.
+  int real[2];
+  int mini[2];
+};
+
+SegBlock *SideBlockAt(BspBuild &bsp, Place *place, int side) {
+  if (!place->side[side]) place->side[side] = ChildBlock(bsp, SideBlockAt(bsp, place->up, side), place->which);
+  return place->side[side];
+}
+
+// Where DivideSeg sends the segs it puts on a side.
+struct SideFiling {
+  BspBuild &bsp;
+  SegBlock *top[2];  // [RIGHT], [LEFT]
+  SegExtremes *extremes[2];  // [RIGHT], [LEFT]; none when not wanted
+  // The place the seg being divided was filed at; none where the side trees
+  // do not share the divided tree's top box.
+  Place *place;
+
+  void File(int side, Seg *seg) {
+    if (extremes[side]) extremes[side]->Grow(seg);
+    // A split moves the seg's ends (and its twin's, and makes pieces):
+    // those take the whole way down.
+    if (!place || seg->moved_since_filed) {
+      FileSegInBlock(bsp, top[side], seg);
+      return;
+    }
+    HoldSeg(SideBlockAt(bsp, place, side), seg);
+    (seg->linedef ? place->real : place->mini)[side]++;
+  }
+};
+
+void DivideInto(BspBuild &bsp, Seg *seg, const Seg *partition, SideFiling *filing, Intersection **cuts,
+                SplitWatcher *watcher);
+
+// Counts the segs put at the place in its side blocks, and passes them on
+// to the place above.
+void CountPlace(Place *place) {
+  for (int side : {RIGHT, LEFT}) {
+    if (place->real[side] == 0 && place->mini[side] == 0) continue;
+    place->side[side]->real_count += place->real[side];
+    place->side[side]->mini_count += place->mini[side];
+    if (!place->up) continue;
+    place->up->real[side] += place->real[side];
+    place->up->mini[side] += place->mini[side];
+  }
+}
+
+// Divides every seg of the tree under block, then gives its sub-blocks back.
+// Pieces that a split links into a list here are divided when the walk
+// reaches them.
+void WalkBlock(BspBuild &bsp, SegBlock *block, Place *place, const Seg *partition, SideFiling *filing,
+               Intersection **cuts, SplitWatcher *watcher) {
   bsp.level.progress.Tick();
 
-  // Pieces that a split links into this list are divided when the walk
-  // reaches them.
   while (Seg *seg = block->seg_list) {
     block->seg_list = seg->next_seg;
     seg->next_seg = nullptr;
     seg->owner_block = nullptr;
-    DivideSeg(bsp, seg, partition, left, right, cuts, watcher);
+    filing->place = place;
+    DivideInto(bsp, seg, partition, filing, cuts, watcher);
   }
 
-  for (SegBlock *&child : block->children) {
+  for (int which : {0, 1}) {
+    SegBlock *&child = block->children[which];
     if (!child) continue;
-    SeparateSegs(bsp, child, partition, left, right, cuts, watcher);
+    Place below{place, which, {nullptr, nullptr}, {0, 0}, {0, 0}};
+    WalkBlock(bsp, child, place ? &below : nullptr, partition, filing, cuts, watcher);
+    if (place) CountPlace(&below);
     RecycleBlock(bsp, child);
     child = nullptr;
   }
@@ -138,8 +213,34 @@ void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock
   block->mini_count = 0;
 }
 
+bool SameBox(const SegBlock *a, const SegBlock *b) {
+  return a->x1 == b->x1 && a->y1 == b->y1 && a->x2 == b->x2 && a->y2 == b->y2;
+}
+
+}  // namespace
+
+void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock *left, SegBlock *right,
+                  Intersection **cuts, SplitWatcher *watcher, SideExtremes *extremes) {
+  SideFiling filing{bsp,
+                    {right, left},
+                    {extremes ? &extremes->right : nullptr, extremes ? &extremes->left : nullptr},
+                    nullptr};
+  Place top{nullptr, 0, {right, left}, {0, 0}, {0, 0}};
+  bool same_places = SameBox(block, left) && SameBox(block, right);
+  WalkBlock(bsp, block, same_places ? &top : nullptr, partition, &filing, cuts, watcher);
+  if (same_places) CountPlace(&top);
+}
+
 void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, SegBlock *right,
                Intersection **cuts, SplitWatcher *watcher) {
+  SideFiling filing{bsp, {right, left}, {nullptr, nullptr}, nullptr};
+  DivideInto(bsp, seg, partition, &filing, cuts, watcher);
+}
+
+namespace {
+
+void DivideInto(BspBuild &bsp, Seg *seg, const Seg *partition, SideFiling *filing, Intersection **cuts,
+                SplitWatcher *watcher) {
   // Segs of the partition's own linedef lie on its line by definition.
   double a = 0;
   double b = 0;
@@ -155,7 +256,7 @@ void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, Se
     RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     RecordIntersection(bsp, cuts, seg->end_vertex, partition);
     double dot = seg->delta_x * partition->delta_x + seg->delta_y * partition->delta_y;
-    FileSegInBlock(bsp, dot >= 0 ? right : left, seg);
+    filing->File(dot >= 0 ? RIGHT : LEFT, seg);
     return;
   }
 
@@ -164,7 +265,7 @@ void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, Se
       RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     else if (b < e)
       RecordIntersection(bsp, cuts, seg->end_vertex, partition);
-    FileSegInBlock(bsp, right, seg);
+    filing->File(RIGHT, seg);
     return;
   }
 
@@ -173,7 +274,7 @@ void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, Se
       RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     else if (b > -e)
       RecordIntersection(bsp, cuts, seg->end_vertex, partition);
-    FileSegInBlock(bsp, left, seg);
+    filing->File(LEFT, seg);
     return;
   }
 
@@ -184,13 +285,15 @@ void DivideSeg(BspBuild &bsp, Seg *seg, const Seg *partition, SegBlock *left, Se
   RecordIntersection(bsp, cuts, seg->end_vertex, partition);
 
   if (a < 0) {
-    FileSegInBlock(bsp, left, seg);
-    FileSegInBlock(bsp, right, piece);
+    filing->File(LEFT, seg);
+    filing->File(RIGHT, piece);
   } else {
-    FileSegInBlock(bsp, right, seg);
-    FileSegInBlock(bsp, left, piece);
+    filing->File(RIGHT, seg);
+    filing->File(LEFT, piece);
   }
 }
+
+}  // namespace
 
 Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher) {
   Vertex *vertex = MakeSplitVertex(bsp, seg, x, y);
@@ -247,9 +350,10 @@ void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, cons
   InsertByDistance(cuts, cut);
 }
 
-void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts) {
+void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right, Intersection **cuts,
+                  SideExtremes *extremes) {
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
-    CloseGap(bsp, partition, left, right, c, c->next_cut);
+    CloseGap(bsp, partition, left, right, c, c->next_cut, extremes);
 
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bsp/tree_fixture_test_util.h"
@@ -18,6 +21,17 @@ class SegDivisionTest : public TreeFixture {
     std::vector<Intersection *> list;
     for (Intersection *c = head; c; c = c->next_cut) list.push_back(c);
     return list;
+  }
+
+  // The bounds taken as the segs were filed are those of the side trees.
+  static void ExpectBoundsOfTrees(const SideExtremes &extremes, const SegBlock *left, const SegBlock *right) {
+    for (auto [tree, kept] : {std::pair{left, extremes.left}, std::pair{right, extremes.right}}) {
+      BBox walked;
+      SegBlockBounds(tree, &walked);
+      BBox carried = kept.Bounds();
+      EXPECT_EQ(std::tie(carried.min_x, carried.min_y, carried.max_x, carried.max_y),
+                std::tie(walked.min_x, walked.min_y, walked.max_x, walked.max_y));
+    }
   }
 
   Intersection *cuts = nullptr;
@@ -201,6 +215,104 @@ TEST_F(SegDivisionTest, TwoSidedLineIsSplitOnceForBothSides) {
   EXPECT_EQ(cuts->vertex->ref_count, 4);
 }
 
+// The division's side trees, block by block, must be those that filing
+// every seg again from the side's top block gives: the same blocks, counts,
+// and lists in the same order.
+class SideTreeTest : public SegDivisionTest {
+ protected:
+  // Rooms and two-sided lines over several levels of blocks, a line x = 300
+  // that splits some of them, and segs moved since they were filed: a long
+  // two-sided line across the top block's middle, broken at x = 450, whose
+  // seg and twin now lie in the left half while still held in the top block.
+  void BuildLevel() {
+    Level &level = CurrentLevel();
+    level.make_normal_nodes = 1;
+    level.make_gl_nodes = 1;
+    Sector *s = NewSector();
+    Sector *t = NewSector();
+    for (double y : {20.0, 200.0, 600.0, 1100.0, 1900.0}) {
+      Wall(260, y, 340, y, s, t);
+      Wall(280, y + 20, 320, y + 20, s);
+      Wall(50, y + 40, 60, y + 60, t);
+      Wall(1500, y, 1520, y + 10, s, t);
+    }
+    Wall(300, 400, 300, 450, s);  // on the line
+    Linedef *long_line = Wall(400, 1300, 1000, 1300, s, t);
+    FileAllSegs(0, 0, 2048, 2048);
+    Seg *moved = nullptr;
+    for (Seg *seg : SegsOf(root))
+      if (seg->linedef == long_line && seg->side == 0) moved = seg;
+    ASSERT_NE(moved, nullptr);
+    FileSegInBlock(TestBsp(), root, BreakSeg(TestBsp(), moved, 450, 1300));
+    partition = SideSeg(Wall(300, -10, 300, 2060, s), 0);
+  }
+
+  // Division as filing every seg from the top does it.
+  void RefileEverySeg(SegBlock *block, SegBlock *left, SegBlock *right) {
+    while (Seg *seg = block->seg_list) {
+      block->seg_list = seg->next_seg;
+      seg->next_seg = nullptr;
+      seg->owner_block = nullptr;
+      DivideSeg(TestBsp(), seg, partition, left, right, &cuts);
+    }
+    for (SegBlock *&child : block->children) {
+      if (!child) continue;
+      RefileEverySeg(child, left, right);
+      RecycleBlock(TestBsp(), child);
+      child = nullptr;
+    }
+  }
+
+  static void Describe(const SegBlock *block, std::ostream &out) {
+    if (!block) {
+      out << "-";
+      return;
+    }
+    out << "[" << block->x1 << "," << block->y1 << "," << block->x2 << "," << block->y2 << " "
+        << block->real_count << "/" << block->mini_count << ":";
+    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
+      out << " (" << seg->start_x << "," << seg->start_y << ">" << seg->end_x << "," << seg->end_y << " #"
+          << (seg->linedef ? seg->linedef->index : -1) << "." << seg->side << ")";
+      EXPECT_EQ(seg->owner_block, block);
+    }
+    for (const SegBlock *child : block->children) Describe(child, out);
+    out << "]";
+  }
+
+  std::string DivideAndDescribe(bool refile_every_seg) {
+    BuildLevel();
+    SegBlock *left = BlockLike(root);
+    SegBlock *right = BlockLike(root);
+    SideExtremes extremes;
+    if (refile_every_seg)
+      RefileEverySeg(root, left, right);
+    else
+      SeparateSegs(TestBsp(), root, partition, left, right, &cuts, nullptr, &extremes);
+    std::ostringstream out;
+    out.precision(17);
+    Describe(left, out);
+    out << "\n";
+    Describe(right, out);
+    if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
+    return out.str();
+  }
+};
+
+TEST_F(SideTreeTest, DivisionGivesTheTreesOfFilingEverySegFromTheTop) {
+  std::string refiled = DivideAndDescribe(true);
+  int refiled_segs = CurrentLevel().segs.count();
+  ReleaseLevel();
+  std::string divided = DivideAndDescribe(false);
+
+  EXPECT_EQ(divided, refiled);
+  EXPECT_EQ(CurrentLevel().segs.count(), refiled_segs);
+  // The fixture does what it is for: splits, and blocks below the top.
+  EXPECT_GT(refiled_segs, 45);
+  EXPECT_NE(refiled.find("[0,0,1024,2048"), std::string::npos);
+}
+
 TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
   Sector *s = NewSector();
   Sector *t = NewSector();
@@ -358,7 +470,9 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairOnlyWhenOpenAndLongEnough) {
     RecordIntersection(TestBsp(), &cuts, MakeKind(k.c, 0), partition);
     RecordIntersection(TestBsp(), &cuts, MakeKind(k.d, k.gap), partition);
 
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
+    SideExtremes extremes;
+    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    ExpectBoundsOfTrees(extremes, left, right);
 
     std::string all = TestHost::AllMessages();
     EXPECT_EQ(all, k.message) << k.gap;

@@ -32,4 +32,5 @@ void RecalcSeg(Seg *seg) {
     FailInternal("Seg %p has zero p_length.", static_cast<void *>(seg));
   seg->cross_offset = seg->start_y * seg->delta_x - seg->start_x * seg->delta_y;
   seg->along_offset = -(seg->start_x * seg->delta_x) - seg->start_y * seg->delta_y;
+  seg->moved_since_filed = true;
 }

@@ -39,6 +39,10 @@ struct Seg {
   // its place in them.
   int tally_set;
   int tally_slot;
+  // Its ends have changed since it was last filed in a seg block, so the
+  // block it sits in need not be the one its ends lead to. RecalcSeg sets
+  // it, filing clears it.
+  bool moved_since_filed;
 };
 
 struct VertexTip {
