@@ -16,6 +16,11 @@ namespace {
 // every running cost of a candidate that can be given up.
 constexpr int64_t NO_COST_YET = 2147483647;
 
+// slots_ for a miniseg, never a candidate. A real seg has its place in the
+// table of tallies; a stranger's is given negated: scored from scratch
+// already, it needs no bringing up to date.
+constexpr int NOT_A_CANDIDATE = 0;
+
 // With no progress to show, a step no scan reaches.
 constexpr int NO_PROGRESS_STEP = 16777216;
 
@@ -66,15 +71,21 @@ void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, Tal
   }
 }
 
-// Done while the seg is listed, so that its record is read once.
+// Done while the seg is listed, so that its record is read once. Members
+// of a set handed on stay members: only the segs that came in are written.
 inline void PartitionSearch::JoinSet(Seg *seg, int i, const TallySet *from, TallySet *to) {
-  const bool member = from && seg->tally_set == from->id;
-  slots_[i] = member ? seg->tally_slot : -1;
+  if (from && seg->tally_set == from->id) {
+    slots_[i] = seg->linedef ? seg->tally_slot : NOT_A_CANDIDATE;
+    return;
+  }
   seg->tally_set = to->id;
-  seg->tally_slot = i;
-  if (!from || member) return;
+  slots_[i] = seg->linedef ? store_.SlotOf(seg) : NOT_A_CANDIDATE;
+  if (!from) return;
   came_.push_back(ScanOf(seg));
-  if (seg->linedef) strangers_.push_back(i);
+  if (seg->linedef) {
+    strangers_.push_back(i);
+    slots_[i] = -slots_[i];
+  }
 }
 
 int PartitionSearch::ProgressStep(const SegBlock *top, int depth) {
@@ -92,13 +103,14 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   lopsided_above_ = inherited.lopsided;
   const int step = ProgressStep(top, depth);
   TallySet *from = store_.Find(inherited.set);
-  // Scored in full, every seg joins a new set of tallies for the big child.
-  TallySet *to = from || inherited.score_full ? store_.Open(static_cast<size_t>(SegCount(top))) : nullptr;
+  // Scored in full, the segs are kept in a set for the big child: the set
+  // handed on, or a new one.
+  TallySet *to = from ? from : inherited.score_full ? store_.Open() : nullptr;
   ListInOrder(top, from, to);
   if (blocks_hold_segs_ < 0) BlocksHoldTheirSegs(top);
   if (from) {
     figures_.inherited_nodes++;
-    GatherChanges(top, from, to);
+    GatherChanges(top, from);
     return ChooseInFull(step, from, to);
   }
   scan_.Lay(top);
@@ -158,9 +170,11 @@ Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
   const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
   int64_t best_cost = NO_COST_YET;
   Seg *best = BestOfRuns(parts, [&](int first, int end, RunBest *run) {
-    TallyRun(first, end, from, to, run);
+    TallyRun(first, end, from, run);
   }, &best_cost);
-  if (from) store_.Close(from->id);
+  // The tallies are up to date: what changes from here on, the division's
+  // splits and the small side, is what the big child will bring in.
+  to->gone.clear();
 
   if (step != NO_PROGRESS_STEP) progress_.LevelSteps(count / step);
   progress_.Tick();
@@ -174,7 +188,7 @@ Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
   return best;
 }
 
-void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to) {
+void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from) {
   figures_.inherited_candidates += top->real_count - static_cast<long>(strangers_.size());
   figures_.changed_segs += static_cast<long>(came_.size() + from->gone.size());
 
@@ -187,22 +201,28 @@ void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from, T
     gone_scan_.Lay(from->gone);
   }
 
-  if (!strangers_.empty()) ScoreStrangers(top, to);
+  if (!strangers_.empty()) ScoreStrangers(top);
 }
 
-void PartitionSearch::ScoreStrangers(const SegBlock *top, TallySet *to) {
+void PartitionSearch::ScoreStrangers(const SegBlock *top) {
   const std::vector<int> &strangers = strangers_;
   figures_.rescored_candidates += static_cast<long>(strangers.size());
   if (static_cast<int>(strangers.size()) > RESCORE_SEG_BY_SEG) {
     scan_.Lay(top);
-    for (int i : strangers) scan_.Tally(order_[i], NO_LIMIT, factor_, &to->tallies[i]);
+    for (int i : strangers) {
+      CandidateTally &c = store_.Entry(-slots_[i]);
+      c.TakeLine(order_[i]);
+      scan_.Tally(c.Line(factor_), NO_LIMIT, &c.tally);
+    }
     return;
   }
   // Few candidates: laying the segs out would cost more than it saves.
   if (BlocksHoldTheirSegs(top)) {
     for (int i : strangers) {
-      to->tallies[i] = SegTally{};
-      TallyBlockTree(CandidateLine(order_[i], factor_), top, &to->tallies[i]);
+      CandidateTally &c = store_.Entry(-slots_[i]);
+      c.TakeLine(order_[i]);
+      c.tally = SegTally{};
+      TallyBlockTree(c.Line(factor_), top, &c.tally);
     }
     return;
   }
@@ -228,7 +248,9 @@ void PartitionSearch::ScoreStrangers(const SegBlock *top, TallySet *to) {
   for (size_t k = 0; k < count; k++) {
     SegTally t{};
     for (int r = 0; r < parts; r++) AddTally(&t, stranger_tallies_[count * static_cast<size_t>(r) + k]);
-    to->tallies[strangers[k]] = t;
+    CandidateTally &c = store_.Entry(-slots_[strangers[k]]);
+    c.TakeLine(order_[strangers[k]]);
+    c.tally = t;
   }
 }
 
@@ -262,51 +284,50 @@ void PartitionSearch::SummariseChanges(const TallySet *from) {
   for (const ScanSeg &s : from->gone) take(s, -1);
 }
 
-inline void PartitionSearch::BringUpToDate(const Seg *candidate, const TallySet *from,
-                                           SegTally *t) const {
+inline void PartitionSearch::BringUpToDate(const TallySet *from, CandidateTally *c) const {
   if (!changes_.any) return;
   // Most lines pass well clear of the few changes of a lopsided node.
-  const ChangeSummary &c = changes_;
-  if (const int side = SettledSide(candidate->delta_x, candidate->delta_y, candidate->cross_offset,
-                                   candidate->p_length, c.x1, c.y1, c.x2, c.y2)) {
-    (side > 0 ? t->right_real : t->left_real) += c.real;
-    (side > 0 ? t->right_mini : t->left_mini) += c.mini;
+  const ChangeSummary &s = changes_;
+  SegTally *t = &c->tally;
+  if (const int side = SettledSide(c->dx, c->dy, c->cross, c->length, s.x1, s.y1, s.x2, s.y2)) {
+    (side > 0 ? t->right_real : t->left_real) += s.real;
+    (side > 0 ? t->right_mini : t->left_mini) += s.mini;
     return;
   }
-  AddChangesOneByOne(candidate, from, t);
+  AddChangesOneByOne(c->Line(factor_), from, t);
 }
 
-void PartitionSearch::AddChangesOneByOne(const Seg *candidate, const TallySet *from,
+void PartitionSearch::AddChangesOneByOne(const CandidateLine &line, const TallySet *from,
                                          SegTally *t) const {
   if (changes_grouped_) {
     SegTally in, out;
-    came_scan_.Tally(candidate, NO_LIMIT, factor_, &in);
-    gone_scan_.Tally(candidate, NO_LIMIT, factor_, &out);
+    came_scan_.Tally(line, NO_LIMIT, &in);
+    gone_scan_.Tally(line, NO_LIMIT, &out);
     AddTally(t, in);
     SubtractTally(t, out);
     return;
   }
-  const CandidateLine line(candidate, factor_);
   for (const ScanSeg &s : from->gone) AddSegTerms<-1>(line, s, t);
   for (const ScanSeg &s : came_) AddSegTerms<+1>(line, s, t);
 }
 
-// Each run reads the segs and writes only its own positions of `to`: the
-// segs joined `to` beforehand, and a stranger's tallies are in it already.
-void PartitionSearch::TallyRun(int first, int end, const TallySet *from, TallySet *to,
-                               RunBest *run) const {
+// Each run writes only the entries of its own positions. The candidates'
+// tallies and lines are read from the table (a stranger's was written
+// beforehand), not from their segs, which the division writes to on the
+// calling thread; only a node scored in full from scratch reads its segs.
+void PartitionSearch::TallyRun(int first, int end, const TallySet *from, RunBest *run) {
   for (int i = first; i < end; i++) {
     if ((i & 255) == 0 && progress_.Cancelled()) return;
-    const Seg *seg = order_[i];
-    if (!seg->linedef) continue;
-    SegTally &t = to->tallies[i];
+    const int slot = slots_[i];
+    if (slot == NOT_A_CANDIDATE) continue;
+    CandidateTally &c = store_.Entry(slot > 0 ? slot : -slot);
     if (!from) {
-      scan_.Tally(seg, NO_LIMIT, factor_, &t);
-    } else if (slots_[i] >= 0) {
-      t = from->tallies[slots_[i]];
-      BringUpToDate(seg, from, &t);
+      c.TakeLine(order_[i]);
+      scan_.Tally(c.Line(factor_), NO_LIMIT, &c.tally);
+    } else if (slot > 0) {
+      BringUpToDate(from, &c);
     }
-    const int64_t cost = FinalCost(t, seg);
+    const int64_t cost = FinalCost(c.tally, c.slanted());
     if (cost >= 0 && cost < run->cost) {
       run->cost = cost;
       run->best = order_[i];

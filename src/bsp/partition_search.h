@@ -69,7 +69,7 @@ class PartitionSearch {
 
  private:
   // The cheapest candidate of a run of order_: the earliest among equals.
-  struct RunBest {
+  struct alignas(64) RunBest {  // one cache line each: runs on other threads write them
     Seg *best = nullptr;
     int64_t cost = 0;
   };
@@ -78,9 +78,10 @@ class PartitionSearch {
   // subtree, each block's own list before its sub-blocks. With a set `to`,
   // every seg joins it as it is listed (JoinSet).
   void ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to);
-  // The seg at position i joins `to`; with a set `from`, its slot there
-  // goes to slots_ (-1 when not a member), and a non-member is a change
-  // (came_) and, when real, a candidate to score from scratch (strangers_).
+  // The seg at position i joins `to` unless a member of `from`; its place
+  // in the table goes to slots_. With a set `from`, a non-member is a
+  // change (came_) and, when real, a candidate to score from scratch
+  // (strangers_).
   void JoinSet(Seg *seg, int i, const TallySet *from, TallySet *to);
   // Gives the level bar the steps of a node at this depth, none below
   // depth 3; the step (candidates a bar step) for a scan that gives them
@@ -90,18 +91,19 @@ class PartitionSearch {
   // others up early: the search of a node with nothing to hand on.
   Seg *ChooseFresh(int step);
   // Tallies every candidate to the end, from the set `from` when there is
-  // one, into the set `to` kept for the big child; the cheapest candidate.
+  // one (which then goes on as `to`), into the set `to` kept for the big
+  // child; the cheapest candidate.
   Seg *ChooseInFull(int step, TallySet *from, TallySet *to);
   // Readies the changes since `from` was kept, which every member's
   // tallies need (came_, and from->gone): summed up, and laid out in
   // groups when many; the candidates that are not members are scored from
-  // scratch into `to`.
-  void GatherChanges(const SegBlock *top, const TallySet *from, TallySet *to);
-  // Candidates [first, end) of order_ tallied in full into `to`; the run's
-  // cheapest.
-  void TallyRun(int first, int end, const TallySet *from, TallySet *to, RunBest *run) const;
-  // The candidates of strangers_ scored from scratch into `to`.
-  void ScoreStrangers(const SegBlock *top, TallySet *to);
+  // scratch into the table.
+  void GatherChanges(const SegBlock *top, const TallySet *from);
+  // Candidates [first, end) of order_ tallied in full, in the table; the
+  // run's cheapest.
+  void TallyRun(int first, int end, const TallySet *from, RunBest *run);
+  // The candidates of strangers_ scored from scratch into the table.
+  void ScoreStrangers(const SegBlock *top);
   // Whether every seg end of the tree lies inside the block boxes that
   // hold it, so that TallyBlockTree may count whole blocks. Every block
   // of a tree has the box its root block has, so this is settled once,
@@ -110,8 +112,8 @@ class PartitionSearch {
   bool BlocksHoldTheirSegs(const SegBlock *top);
   void SummariseChanges(const TallySet *from);
   // The changes since `from` applied to a member's tallies.
-  void BringUpToDate(const Seg *candidate, const TallySet *from, SegTally *t) const;
-  void AddChangesOneByOne(const Seg *candidate, const TallySet *from, SegTally *t) const;
+  void BringUpToDate(const TallySet *from, CandidateTally *c) const;
+  void AddChangesOneByOne(const CandidateLine &line, const TallySet *from, SegTally *t) const;
   // Runs [0, parts) of order_, each on a thread of the crew; their
   // winners compared in order, a later one winning only when strictly
   // cheaper.
@@ -137,7 +139,7 @@ class PartitionSearch {
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list
   std::vector<ScanSeg> came_;      // segs that came in since the kept set
-  std::vector<int> slots_;      // by position in order_: the slot in the set inherited, or -1
+  std::vector<int> slots_;      // by position in order_: the place in the table (see JoinSet)
   std::vector<int> strangers_;  // positions in order_ of real non-members
   std::vector<CandidateLine> stranger_lines_;  // for scoring few candidates seg by seg
   std::vector<SegTally> stranger_tallies_;     // theirs, a set per run of the segs

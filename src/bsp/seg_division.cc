@@ -293,6 +293,13 @@ void DivideInto(BspBuild &bsp, Seg *seg, const Seg *partition, SideFiling *filin
   }
 }
 
+// A piece is a new seg: it belongs to no kept set of the partition
+// search's tallies and has no place of its own among them yet.
+void ForgetTallies(Seg *piece) {
+  piece->tally_set = 0;
+  piece->tally_slot = 0;
+}
+
 }  // namespace
 
 Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher) {
@@ -302,6 +309,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
   Seg *piece = bsp.level.AllocSeg();
   *piece = *seg;
   piece->next_seg = nullptr;
+  ForgetTallies(piece);
 
   seg->end_vertex = vertex;
   RecalcSeg(seg);
@@ -318,6 +326,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
 
   Seg *twin_piece = bsp.level.AllocSeg();
   *twin_piece = *twin;
+  ForgetTallies(twin_piece);
   piece->twin = twin_piece;
   twin_piece->twin = piece;
 

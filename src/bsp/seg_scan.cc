@@ -140,20 +140,23 @@ void TallyBlockTree(const CandidateLine &line, const SegBlock *top, SegTally *t)
 }
 
 bool SegScan::Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const {
-  if (p->delta_y >= 0)
-    return p->delta_x >= 0 ? TallyFacing<true, true>(p, limit, factor, t)
-                           : TallyFacing<true, false>(p, limit, factor, t);
-  return p->delta_x >= 0 ? TallyFacing<false, true>(p, limit, factor, t)
-                         : TallyFacing<false, false>(p, limit, factor, t);
+  return Tally(CandidateLine(p, factor), limit, t);
+}
+
+bool SegScan::Tally(const CandidateLine &line, int64_t limit, SegTally *t) const {
+  if (line.dy >= 0)
+    return line.dx >= 0 ? TallyFacing<true, true>(line, limit, t)
+                        : TallyFacing<true, false>(line, limit, t);
+  return line.dx >= 0 ? TallyFacing<false, true>(line, limit, t)
+                      : TallyFacing<false, false>(line, limit, t);
 }
 
 // Tally for a line whose dy (DyUp) and dx (DxUp) are >= 0: they fix which
 // box corners lie nearest to either side of the line.
 template <bool DyUp, bool DxUp>
-bool SegScan::TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const {
-  const CandidateLine line(p, factor);
-  const double settle = SETTLE_DISTANCE * p->p_length + SETTLE_SLACK;
-  const int64_t slant = (p->delta_x != 0 && p->delta_y != 0) ? 25 : 0;
+bool SegScan::TallyFacing(const CandidateLine &line, int64_t limit, SegTally *t) const {
+  const double settle = SETTLE_DISTANCE * line.length + SETTLE_SLACK;
+  const int64_t slant = line.slanted() ? 25 : 0;
   // The running cost plus the slant must stay below limit.
   const int64_t running_limit = limit == NO_LIMIT ? NO_LIMIT : limit - slant;
 

@@ -74,9 +74,14 @@ int64_t NearPenalty(int split_factor, double v);
 // A candidate's line and rates, worked out once for all the segs it meets.
 struct CandidateLine {
   CandidateLine(const Seg *p, int factor)
-      : origin(p->origin_linedef), dx(p->delta_x), dy(p->delta_y), cross(p->cross_offset),
-        length(p->p_length), far(NEAR_DISTANCE * p->p_length), factor(factor),
-        split_cost(int64_t{factor} * 100), keep_whole_cost(int64_t{factor} * 6400) {}
+      : CandidateLine(p->origin_linedef, p->delta_x, p->delta_y, p->cross_offset, p->p_length,
+                      factor) {}
+  CandidateLine(const Linedef *origin, double dx, double dy, double cross, double length, int factor)
+      : origin(origin), dx(dx), dy(dy), cross(cross), length(length), far(NEAR_DISTANCE * length),
+        factor(factor), split_cost(int64_t{factor} * 100), keep_whole_cost(int64_t{factor} * 6400) {}
+
+  // Costs a little more: not along an axis.
+  bool slanted() const { return dx != 0 && dy != 0; }
 
   const Linedef *origin;
   double dx, dy, cross, length;
@@ -186,13 +191,17 @@ constexpr double BLOCK_BOX_MARGIN = 1;
 
 // The candidate's cost from its full tallies, balance and slant added; -1
 // when a side has no real seg.
-inline int64_t FinalCost(const SegTally &t, const Seg *candidate) {
+inline int64_t FinalCost(const SegTally &t, bool slanted) {
   if (t.left_real == 0 || t.right_real == 0) return -1;
   int64_t cost = t.cost;
   cost += 100 * std::abs(t.left_real - t.right_real);
   cost += 50 * std::abs(t.left_mini - t.right_mini);
-  if (candidate->delta_x != 0 && candidate->delta_y != 0) cost += 25;
+  if (slanted) cost += 25;
   return cost;
+}
+
+inline int64_t FinalCost(const SegTally &t, const Seg *candidate) {
+  return FinalCost(t, candidate->delta_x != 0 && candidate->delta_y != 0);
 }
 
 // The segs of one node laid out for the many candidates scored against
@@ -219,6 +228,7 @@ class SegScan {
   // terms, so a running cost never falls. A candidate with real segs on
   // both sides is given up exactly when its full cost reaches limit.
   bool Tally(const Seg *p, int64_t limit, int factor, SegTally *t) const;
+  bool Tally(const CandidateLine &line, int64_t limit, SegTally *t) const;
 
   // The candidate's full cost, or -1 when it is unusable or cannot cost
   // less than must_beat.
@@ -236,7 +246,7 @@ class SegScan {
   };
 
   template <bool DyUp, bool DxUp>
-  bool TallyFacing(const Seg *p, int64_t limit, int factor, SegTally *t) const;
+  bool TallyFacing(const CandidateLine &line, int64_t limit, SegTally *t) const;
   void GatherSegs(const SegBlock *block);
   void LayAll();
   void LayGroup(int first, int end, const double *middles);

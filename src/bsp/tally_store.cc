@@ -2,7 +2,7 @@
 
 #include <utility>
 
-TallySet *TallyStore::Open(size_t size) {
+TallySet *TallyStore::Open() {
   std::unique_ptr<TallySet> set;
   if (spare_.empty()) {
     set = std::make_unique<TallySet>();
@@ -11,7 +11,6 @@ TallySet *TallyStore::Open(size_t size) {
     spare_.pop_back();
   }
   set->id = next_id_++;
-  set->tallies.resize(size);
   set->gone.clear();
   sets_.push_back(std::move(set));
   return sets_.back().get();
@@ -31,6 +30,14 @@ void TallyStore::Close(int id) {
     sets_.erase(sets_.begin() + static_cast<std::ptrdiff_t>(i));
     return;
   }
+}
+
+int TallyStore::SlotOf(Seg *seg) {
+  if (seg->tally_slot == 0) {
+    seg->tally_slot = static_cast<int>(table_.size());
+    table_.emplace_back();
+  }
+  return seg->tally_slot;
 }
 
 void TallyStore::SegChanging(Seg *seg) {

@@ -1,5 +1,5 @@
-// The candidates' tallies that the partition search keeps for a node's
-// child, and what the child needs to bring them up to date.
+// The candidates' tallies that the partition search keeps from a node for
+// its big child, and what the child needs to bring them up to date.
 #ifndef TARVIK_BSP_TALLY_STORE_H
 #define TARVIK_BSP_TALLY_STORE_H
 
@@ -11,26 +11,52 @@
 #include "bsp/seg_division.h"
 #include "bsp/seg_scan.h"
 
-// Full tallies of every candidate of one node, kept for its big child.
-// A seg is a member while its tally_set is the set's id: it was one of the
-// node's segs, unchanged. Segs that stop being members (split, or gone to
-// the other side) are listed in `gone` with the values they had.
+// A candidate's full tallies, with the values of its line that bringing
+// them up to date reads: the search reads these, not the seg, and finds
+// them in one cache line.
+struct alignas(64) CandidateTally {
+  SegTally tally;
+  double dx, dy, cross, length;
+  const Linedef *origin;
+
+  void TakeLine(const Seg *seg) {
+    dx = seg->delta_x;
+    dy = seg->delta_y;
+    cross = seg->cross_offset;
+    length = seg->p_length;
+    origin = seg->origin_linedef;
+  }
+  CandidateLine Line(int factor) const { return CandidateLine(origin, dx, dy, cross, length, factor); }
+  bool slanted() const { return dx != 0 && dy != 0; }
+};
+
+// The tallies kept from one node for its big child, which a chain of
+// lopsided nodes hands on and on. A seg is a member while its tally_set is
+// the set's id: it was one of the node's segs, unchanged; a member
+// candidate's tallies are in the store's table at its tally_slot. Segs that
+// stop being members (split, or gone to the other side) are listed in
+// `gone` with the values they had.
 struct TallySet {
   int id;
-  std::vector<SegTally> tallies;  // by tally_slot of the member candidates
   std::vector<ScanSeg> gone;
 };
 
 class TallyStore : public SplitWatcher {
  public:
-  // A new set of `size` tallies; its id is never handed out again. The
-  // set stays where it is until closed, whatever else is opened.
-  TallySet *Open(size_t size);
-  // The live set of that id, or none.
+  // A new empty set; its id is never handed out again.
+  TallySet *Open();
+  // The live set of that id, or none. A set stays where it is until
+  // closed, whatever else is opened.
   TallySet *Find(int id);
-  // Closing keeps the set's memory for the next one opened: a deep tree
-  // opens one a node.
+  // Closing keeps the set's memory for the next one opened.
   void Close(int id);
+
+  // The seg's own place in the table, made on first use. A seg is in at
+  // most one live set at a time, so sets share the table. Making places
+  // may move the table: take them before reading or writing entries.
+  int SlotOf(Seg *seg);
+  CandidateTally &Entry(int slot) { return table_[static_cast<size_t>(slot)]; }
+  const CandidateTally &Entry(int slot) const { return table_[static_cast<size_t>(slot)]; }
 
   // A member about to change leaves its set, recorded as it was.
   void SegChanging(Seg *seg) override;
@@ -40,6 +66,7 @@ class TallyStore : public SplitWatcher {
  private:
   std::vector<std::unique_ptr<TallySet>> sets_;  // few at once: one per pending big child
   std::vector<std::unique_ptr<TallySet>> spare_;
+  std::vector<CandidateTally> table_ = std::vector<CandidateTally>(1);  // place 0: none
   int next_id_ = 1;
 };
 

@@ -36,7 +36,7 @@ struct Seg {
   double cross_offset;
   Linedef *origin_linedef;  // the linedef whose line the seg lies on
   // The partition search's kept tallies this seg belongs to (0 none), and
-  // its place in them.
+  // its own place in their table (0 none yet).
   int tally_set;
   int tally_slot;
   // Its ends have changed since it was last filed in a seg block, so the
