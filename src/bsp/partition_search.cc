@@ -192,7 +192,6 @@ void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from) {
   figures_.inherited_candidates += top->real_count - static_cast<long>(strangers_.size());
   figures_.changed_segs += static_cast<long>(came_.size() + from->gone.size());
 
-  SummariseChanges(from);
   // The changes, like any segs, are grouped so that a candidate settles
   // those well clear of its line from their counts.
   changes_grouped_ = came_.size() + from->gone.size() > CHANGES_SEG_BY_SEG;
@@ -200,6 +199,7 @@ void PartitionSearch::GatherChanges(const SegBlock *top, const TallySet *from) {
     came_scan_.Lay(came_);
     gone_scan_.Lay(from->gone);
   }
+  SummariseChanges(from);
 
   if (!strangers_.empty()) ScoreStrangers(top);
 }
@@ -266,39 +266,36 @@ bool PartitionSearch::BlocksHoldTheirSegs(const SegBlock *top) {
   return blocks_hold_segs_ == 1;
 }
 
-void PartitionSearch::SummariseChanges(const TallySet *from) {
-  ChangeSummary &c = changes_;
-  c = ChangeSummary{};
-  c.any = !came_.empty() || !from->gone.empty();
-  if (!c.any) return;
-  c.x1 = c.y1 = HUGE_VAL;
-  c.x2 = c.y2 = -HUGE_VAL;
-  auto take = [&c](const ScanSeg &s, int sign) {
-    c.x1 = std::min({c.x1, s.start_x, s.end_x});
-    c.y1 = std::min({c.y1, s.start_y, s.end_y});
-    c.x2 = std::max({c.x2, s.start_x, s.end_x});
-    c.y2 = std::max({c.y2, s.start_y, s.end_y});
-    (s.real ? c.real : c.mini) += sign;
-  };
-  for (const ScanSeg &s : came_) take(s, +1);
-  for (const ScanSeg &s : from->gone) take(s, -1);
+void PartitionSearch::ChangeBox::Take(const ScanSeg &s, int sign) {
+  x1 = std::min({x1, s.start_x, s.end_x});
+  y1 = std::min({y1, s.start_y, s.end_y});
+  x2 = std::max({x2, s.start_x, s.end_x});
+  y2 = std::max({y2, s.start_y, s.end_y});
+  (s.real ? real : mini) += sign;
 }
 
-inline void PartitionSearch::BringUpToDate(const TallySet *from, CandidateTally *c) const {
-  if (!changes_.any) return;
+void PartitionSearch::SummariseChanges(const TallySet *from) {
+  changes_ = ChangeBox{};
+  change_segs_.clear();
+  for (const ScanSeg &s : came_) change_segs_.push_back({s, +1});
+  for (const ScanSeg &s : from->gone) change_segs_.push_back({s, -1});
+  for (const SignedSeg &c : change_segs_) changes_.Take(c.seg, c.sign);
+}
+
+inline void PartitionSearch::BringUpToDate(CandidateTally *c) const {
+  if (change_segs_.empty()) return;
   // Most lines pass well clear of the few changes of a lopsided node.
-  const ChangeSummary &s = changes_;
+  const ChangeBox &s = changes_;
   SegTally *t = &c->tally;
   if (const int side = SettledSide(c->dx, c->dy, c->cross, c->length, s.x1, s.y1, s.x2, s.y2)) {
     (side > 0 ? t->right_real : t->left_real) += s.real;
     (side > 0 ? t->right_mini : t->left_mini) += s.mini;
     return;
   }
-  AddChangesOneByOne(c->Line(factor_), from, t);
+  AddChangesOneByOne(c->Line(factor_), t);
 }
 
-void PartitionSearch::AddChangesOneByOne(const CandidateLine &line, const TallySet *from,
-                                         SegTally *t) const {
+void PartitionSearch::AddChangesOneByOne(const CandidateLine &line, SegTally *t) const {
   if (changes_grouped_) {
     SegTally in, out;
     came_scan_.Tally(line, NO_LIMIT, &in);
@@ -307,8 +304,12 @@ void PartitionSearch::AddChangesOneByOne(const CandidateLine &line, const TallyS
     SubtractTally(t, out);
     return;
   }
-  for (const ScanSeg &s : from->gone) AddSegTerms<-1>(line, s, t);
-  for (const ScanSeg &s : came_) AddSegTerms<+1>(line, s, t);
+  for (const SignedSeg &c : change_segs_) {
+    if (c.sign > 0)
+      AddSegTerms<+1>(line, c.seg, t);
+    else
+      AddSegTerms<-1>(line, c.seg, t);
+  }
 }
 
 // Each run writes only the entries of its own positions. The candidates'
@@ -325,7 +326,7 @@ void PartitionSearch::TallyRun(int first, int end, const TallySet *from, RunBest
       c.TakeLine(order_[i]);
       scan_.Tally(c.Line(factor_), NO_LIMIT, &c.tally);
     } else if (slot > 0) {
-      BringUpToDate(from, &c);
+      BringUpToDate(&c);
     }
     const int64_t cost = FinalCost(c.tally, c.slanted());
     if (cost >= 0 && cost < run->cost) {

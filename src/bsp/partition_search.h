@@ -3,6 +3,7 @@
 #ifndef TARVIK_BSP_PARTITION_SEARCH_H
 #define TARVIK_BSP_PARTITION_SEARCH_H
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -110,10 +111,11 @@ class PartitionSearch {
   // on the first node's segs (the root's: one search builds one tree); the
   // pieces and minisegs of later nodes lie between seg ends.
   bool BlocksHoldTheirSegs(const SegBlock *top);
+  // The changes, signed, in change_segs_, and their box, changes_.
   void SummariseChanges(const TallySet *from);
-  // The changes since `from` applied to a member's tallies.
-  void BringUpToDate(const TallySet *from, CandidateTally *c) const;
-  void AddChangesOneByOne(const CandidateLine &line, const TallySet *from, SegTally *t) const;
+  // The changes since the set was kept applied to a member's tallies.
+  void BringUpToDate(CandidateTally *c) const;
+  void AddChangesOneByOne(const CandidateLine &line, SegTally *t) const;
   // Runs [0, parts) of order_, each on a thread of the crew; their
   // winners compared in order, a later one winning only when strictly
   // cheaper.
@@ -127,14 +129,20 @@ class PartitionSearch {
   SegScan scan_;
   SegScan came_scan_, gone_scan_;  // a node's changes, for inherited tallies
   bool changes_grouped_ = false;   // came_scan_ and gone_scan_ are laid out
-  // Every change at once: the box of their ends and how they move the side
-  // counts (came less gone), for a candidate whose line passes well clear
-  // of them all.
-  struct ChangeSummary {
-    bool any = false;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  // Changes boxed together: the box of their ends and how they move the
+  // side counts (came less gone), for a candidate whose line passes well
+  // clear of them all.
+  struct ChangeBox {
+    double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
     int real = 0, mini = 0;
-  } changes_;
+    void Take(const ScanSeg &s, int sign);
+  };
+  struct SignedSeg {
+    ScanSeg seg;
+    int sign;  // +1 came, -1 gone
+  };
+  ChangeBox changes_;                  // every change
+  std::vector<SignedSeg> change_segs_;
   TallyStore store_;
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list

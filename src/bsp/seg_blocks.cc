@@ -60,13 +60,6 @@ SegBlock *TakeBlock(BspBuild &bsp) {
   return block;
 }
 
-void HoldSeg(SegBlock *block, Seg *seg) {
-  seg->next_seg = block->seg_list;
-  block->seg_list = seg;
-  seg->owner_block = block;
-  seg->moved_since_filed = false;
-}
-
 void FileSegInBlock(BspBuild &bsp, SegBlock *block, Seg *seg) {
   for (;;) {
     int midx = (block->x1 + block->x2) / 2;
@@ -147,14 +140,6 @@ int BlockSideOfLine(const SegBlock *block, const Seg *partition) {
     b = CornerSide(partition, x2, y2);
   }
   return a == b ? a : 0;
-}
-
-// From the cached end points, kept equal to the vertices by RecalcSeg.
-void SegExtremes::Grow(const Seg *seg) {
-  min_x = std::min(min_x, std::min(seg->start_x, seg->end_x));
-  min_y = std::min(min_y, std::min(seg->start_y, seg->end_y));
-  max_x = std::max(max_x, std::max(seg->start_x, seg->end_x));
-  max_y = std::max(max_y, std::max(seg->start_y, seg->end_y));
 }
 
 BBox SegExtremes::Bounds() const {

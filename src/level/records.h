@@ -15,34 +15,38 @@ constexpr double LINE_TOLERANCE = 1.0 / 128.0;
 // Output number of a seg taken out of every subsector.
 constexpr int RemovedSeg = 0x1000000;
 
-struct Seg {
+// The fields are grouped by the walks that read them, each group within one
+// cache line of an aligned record: listing a node's segs reads the first
+// line, dividing them the first two.
+struct alignas(64) Seg {
   Seg *next_seg;
-  Vertex *start_vertex;
-  Vertex *end_vertex;
-  Linedef *linedef;  // none for a miniseg
-  Sector *sector;    // sector on the right, may be none
-  int side;          // 0 right side of the linedef, 1 left side
-  Seg *twin;
-  int out_index;     // -1 until numbered; RemovedSeg when dropped
-  int collapsed;
+  Linedef *linedef;         // none for a miniseg
+  Linedef *origin_linedef;  // the linedef whose line the seg lies on
   SegBlock *owner_block;
+  // The partition search's kept tallies this seg belongs to (0 none), and
+  // its own place in their table (0 none yet).
+  int tally_set;
+  int tally_slot;
   // Cached line values, kept current by RecalcSeg.
   double start_x, start_y;
-  double end_x, end_y;
+  double end_x;
+  double end_y;
   double delta_x, delta_y;
   double p_length;
   double angle;
   double along_offset;
   double cross_offset;
-  Linedef *origin_linedef;  // the linedef whose line the seg lies on
-  // The partition search's kept tallies this seg belongs to (0 none), and
-  // its own place in their table (0 none yet).
-  int tally_set;
-  int tally_slot;
   // Its ends have changed since it was last filed in a seg block, so the
   // block it sits in need not be the one its ends lead to. RecalcSeg sets
   // it, filing clears it.
   bool moved_since_filed;
+  Vertex *start_vertex;
+  Vertex *end_vertex;
+  Sector *sector;    // sector on the right, may be none
+  int side;          // 0 right side of the linedef, 1 left side
+  Seg *twin;
+  int out_index;     // -1 until numbered; RemovedSeg when dropped
+  int collapsed;
 };
 
 struct VertexTip {
