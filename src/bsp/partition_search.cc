@@ -31,11 +31,12 @@ constexpr int HAND_ON_RATIO = 8;
 // scratch costs little anyway.
 constexpr int HAND_ON_MIN_SEGS = 64;
 // Scoring to the end costs more than giving up early, so a node scores in
-// full, to start handing on, only below this many lopsided nodes in a row:
-// ordinary maps peel a small room off now and then, degenerate ones at
-// every node.
-constexpr int LOPSIDED_BEFORE_FULL = 3;
+// full, to start handing on, only below this many lopsided nodes in a row
 // ... and only with at least this many segs, where a square cost hurts.
+// Real maps (every level of the Freedoom WADs, a map tiled six times) meet
+// both nowhere; on a degenerate one every node in turn scored early costs
+// about as much as the one scored in full, so the chain starts at once.
+constexpr int LOPSIDED_BEFORE_FULL = 1;
 constexpr int FULL_MIN_SEGS = 512;
 
 // Up to this many candidates new to a node with inherited tallies are
