@@ -5,7 +5,7 @@ namespace {
 // Looks of a waiting thread before it sleeps: a few microseconds, enough
 // for the other parts of a task to finish, short enough not to hold a
 // core that other work is waiting for.
-constexpr int SPINS_BEFORE_SLEEP = 4096;
+constexpr int SPINS_BEFORE_SLEEP = 1024;
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)

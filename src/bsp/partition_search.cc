@@ -1,6 +1,7 @@
 #include "bsp/partition_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -15,6 +16,10 @@ namespace {
 // The first cost that must be beaten. Keeping it at the 32-bit limit bounds
 // every running cost of a candidate that can be given up.
 constexpr int64_t NO_COST_YET = 2147483647;
+
+// Candidates a thread claims at a time when tallying a node in full: a few
+// microseconds of work, a multiple of the 256 between looks for a cancel.
+constexpr int TALLY_RUN = 512;
 
 // slots_ for a miniseg, never a candidate. A real seg has its place in the
 // table of tallies; a stranger's is given negated: scored from scratch
@@ -128,7 +133,7 @@ Seg *PartitionSearch::ChooseFresh(int step) {
   const int count = static_cast<int>(order_.size());
   if (threads_ > 1 && count >= PARALLEL_MIN_CANDIDATES) {
     int64_t best_cost = NO_COST_YET;
-    Seg *best = BestOfRuns(threads_, [&](int first, int end, RunBest *run) {
+    Seg *best = BestOfRuns(threads_, 0, [&](int first, int end, RunBest *run) {
       for (int i = first; i < end; i++) {
         Seg *candidate = order_[static_cast<size_t>(i)];
         if (!candidate->linedef) continue;
@@ -170,7 +175,7 @@ Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
 
   const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
   int64_t best_cost = NO_COST_YET;
-  Seg *best = BestOfRuns(parts, [&](int first, int end, RunBest *run) {
+  Seg *best = BestOfRuns(parts, TALLY_RUN, [&](int first, int end, RunBest *run) {
     TallyRun(first, end, from, run);
   }, &best_cost);
   // The tallies are up to date: what changes from here on, the division's
@@ -344,16 +349,45 @@ void PartitionSearch::TallyRun(int first, int end, const TallySet *from, RunBest
 // winners, compared in order with a later one replacing an earlier only
 // when strictly cheaper, give exactly the choice of the search in turn.
 // Runs read the laid-out segs and tallies only and write their own part.
-Seg *PartitionSearch::BestOfRuns(int parts,
+//
+// With run_size 0, each thread takes one run, an equal share. Otherwise
+// the runs are run_size long and claimed as the threads come free, the
+// calling thread's from the front, the others' from the back: a thread
+// that other work on the machine holds back leaves its runs to the
+// others, and each thread keeps to the same end of the order, so the
+// tallies a thread wrote for a node are mostly its own to read at the next.
+Seg *PartitionSearch::BestOfRuns(int parts, int run_size,
                                  const std::function<void(int, int, RunBest *)> &score_run,
                                  int64_t *best_cost) {
   const int count = static_cast<int>(order_.size());
-  runs_.assign(static_cast<size_t>(parts), RunBest{nullptr, NO_COST_YET});
-  crew_.Run(parts, [&](int r) {
-    const int first = static_cast<int>(int64_t{count} * r / parts);
-    const int end = static_cast<int>(int64_t{count} * (r + 1) / parts);
-    score_run(first, end, &runs_[static_cast<size_t>(r)]);
-  });
+  if (run_size == 0) {
+    runs_.assign(static_cast<size_t>(parts), RunBest{nullptr, NO_COST_YET});
+    crew_.Run(parts, [&](int r) {
+      const int first = static_cast<int>(int64_t{count} * r / parts);
+      const int end = static_cast<int>(int64_t{count} * (r + 1) / parts);
+      score_run(first, end, &runs_[static_cast<size_t>(r)]);
+    });
+  } else {
+    const int runs = (count + run_size - 1) / run_size;
+    runs_.assign(static_cast<size_t>(runs), RunBest{nullptr, NO_COST_YET});
+    // The next run from the front (high half) and one past the next from
+    // the back (low half), claimed together.
+    std::atomic<uint64_t> ends{static_cast<uint64_t>(runs)};
+    crew_.Run(parts, [&](int part) {
+      uint64_t e = ends.load();
+      for (;;) {
+        const uint32_t front = static_cast<uint32_t>(e >> 32), back = static_cast<uint32_t>(e);
+        if (front >= back) return;
+        const uint32_t run = part == 0 ? front : back - 1;
+        const uint64_t next = part == 0 ? (uint64_t{front + 1} << 32 | back)
+                                        : (uint64_t{front} << 32 | (back - 1));
+        if (!ends.compare_exchange_weak(e, next)) continue;  // e now holds the ends again
+        const int first = static_cast<int>(run) * run_size;
+        score_run(first, std::min(first + run_size, count), &runs_[run]);
+        e = ends.load();
+      }
+    });
+  }
   Seg *best = nullptr;
   for (const RunBest &run : runs_) {
     if (run.best && run.cost < *best_cost) {

@@ -116,10 +116,10 @@ class PartitionSearch {
   // The changes since the set was kept applied to a member's tallies.
   void BringUpToDate(CandidateTally *c) const;
   void AddChangesOneByOne(const CandidateLine &line, SegTally *t) const;
-  // Runs [0, parts) of order_, each on a thread of the crew; their
-  // winners compared in order, a later one winning only when strictly
-  // cheaper.
-  Seg *BestOfRuns(int parts, const std::function<void(int first, int end, RunBest *)> &score_run,
+  // The cheapest candidate of order_, scored in runs on `parts` threads of
+  // the crew (see the definition for how runs are shared out).
+  Seg *BestOfRuns(int parts, int run_size,
+                  const std::function<void(int first, int end, RunBest *)> &score_run,
                   int64_t *best_cost);
 
   Progress &progress_;
