@@ -245,8 +245,22 @@ void DivideInto(BspBuild &bsp, Seg *seg, const Seg *partition, SideFiling *filin
   double a = 0;
   double b = 0;
   if (seg->origin_linedef != partition->origin_linedef) {
-    a = PerpDistance(partition, seg->start_x, seg->start_y);
-    b = PerpDistance(partition, seg->end_x, seg->end_y);
+    const double na = PerpNumerator(partition, seg->start_x, seg->start_y);
+    const double nb = PerpNumerator(partition, seg->end_x, seg->end_y);
+    // Both ends at least 4 lengths out (4 x length is exact, and division
+    // is monotone): distances of at least 4 on one side, a seg of that side
+    // that touches nothing, without dividing. Most segs of a node are.
+    const double far = 4 * partition->p_length;
+    if (na >= far && nb >= far) {
+      filing->File(RIGHT, seg);
+      return;
+    }
+    if (na <= -far && nb <= -far) {
+      filing->File(LEFT, seg);
+      return;
+    }
+    a = na / partition->p_length;
+    b = nb / partition->p_length;
   }
 
   // The same four cases, with the same comparisons, as the partition's

@@ -7,10 +7,15 @@
 double AngleOf(double dx, double dy);
 void RecalcSeg(Seg *seg);
 
+// PerpDistance times the seg's length: the same sum, before dividing.
+inline double PerpNumerator(const Seg *seg, double x, double y) {
+  return x * seg->delta_y - y * seg->delta_x + seg->cross_offset;
+}
+
 // Signed distance of (x, y) from the seg's infinite line: positive on the
 // right, negative on the left.
 inline double PerpDistance(const Seg *seg, double x, double y) {
-  return (x * seg->delta_y - y * seg->delta_x + seg->cross_offset) / seg->p_length;
+  return PerpNumerator(seg, x, y) / seg->p_length;
 }
 
 // Distance of the projection of (x, y) from the seg's start, along the seg.
