@@ -130,6 +130,23 @@ int SectorByRay(const std::vector<Line> &lines, P p) {
   return sector;
 }
 
+// Builds normal and GL nodes of input into output on that many threads (0:
+// the machine's), quietly; the result code.
+int BuildNodes(const std::string &input, const std::string &output, int threads) {
+  TestHost host;
+  BuildInfo info;
+  info.input_path = input;
+  info.output_path = output;
+  info.rebuild_normal_nodes = 1;
+  info.hide_progress = 1;
+  info.threads = threads;
+  BuildComms comms;
+  int result = ValidateSettings(info, comms);
+  if (result == BuildSucceeded) result = RunBuild(info, host.funcs, comms);
+  EXPECT_EQ(result, BuildSucceeded) << comms.error_text;
+  return result;
+}
+
 // Nodes thousands deep whose big sides are tallied in parts and whose new
 // candidates are measured in parts on several threads: the bytes must be
 // those of the build in turn.
@@ -137,16 +154,7 @@ TEST(RingLevel, EveryThreadCountGivesTheSameBytes) {
   std::string input = WriteTempFile(RingLevelWad(RingShape{}));
   auto build = [&](int threads) {
     std::string output = TempPath();
-    TestHost host;
-    BuildInfo info;
-    info.input_path = input;
-    info.output_path = output;
-    info.rebuild_normal_nodes = 1;
-    info.hide_progress = 1;
-    info.threads = threads;
-    BuildComms comms;
-    EXPECT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
-    EXPECT_EQ(RunBuild(info, host.funcs, comms), BuildSucceeded) << comms.error_text;
+    EXPECT_EQ(BuildNodes(input, output, threads), BuildSucceeded);
     Bytes bytes = ReadFileBytes(output);
     std::remove(output.c_str());
     return bytes;
@@ -165,15 +173,7 @@ TEST(RingLevel, TheWholeBuildFitsInASmallStack) {
   } run{WriteTempFile(RingLevelWad(RingShape{})), TempPath()};
   auto body = [](void *arg) -> void * {
     Run &r = *static_cast<Run *>(arg);
-    TestHost host;
-    BuildInfo info;
-    info.input_path = r.input;
-    info.output_path = r.output;
-    info.rebuild_normal_nodes = 1;
-    info.hide_progress = 1;
-    info.threads = 1;
-    BuildComms comms;
-    if (ValidateSettings(info, comms) == BuildSucceeded) r.result = RunBuild(info, host.funcs, comms);
+    r.result = BuildNodes(r.input, r.output, 1);
     return nullptr;
   };
   pthread_attr_t attr;
@@ -194,15 +194,7 @@ TEST(RingLevel, TheWholeBuildFitsInASmallStack) {
 TEST(RingLevel, NodesAgreeWithTheMap) {
   std::string input = WriteTempFile(RingLevelWad(RingShape{}));
   std::string output = TempPath();
-  TestHost host;
-  BuildInfo info;
-  info.input_path = input;
-  info.output_path = output;
-  info.rebuild_normal_nodes = 1;
-  info.hide_progress = 1;
-  BuildComms comms;
-  ASSERT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
-  ASSERT_EQ(RunBuild(info, host.funcs, comms), BuildSucceeded) << comms.error_text;
+  ASSERT_EQ(BuildNodes(input, output, 0), BuildSucceeded);
   // A degenerate tree: the partitions peel a few segs off at each node.
   EXPECT_EQ(TestHost::CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
 
