@@ -59,7 +59,7 @@ void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, Tal
   if (to) {
     came_.clear();
     strangers_.clear();
-    slots_.resize(static_cast<size_t>(SegCount(top)));
+    slots_.clear();
   }
   // Blocks waiting for their turn, the next one last; the block tree is
   // shallow (its boxes halve), so this stays small.
@@ -81,17 +81,16 @@ void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, Tal
 // of a set handed on stay members: only the segs that came in are written.
 inline void PartitionSearch::JoinSet(Seg *seg, int i, const TallySet *from, TallySet *to) {
   if (from && seg->tally_set == from->id) {
-    slots_[i] = seg->linedef ? seg->tally_slot : NOT_A_CANDIDATE;
+    slots_.push_back(seg->linedef ? seg->tally_slot : NOT_A_CANDIDATE);
     return;
   }
   seg->tally_set = to->id;
-  slots_[i] = seg->linedef ? store_.SlotOf(seg) : NOT_A_CANDIDATE;
+  const int slot = seg->linedef ? store_.SlotOf(seg) : NOT_A_CANDIDATE;
+  const bool stranger = from && seg->linedef;
+  slots_.push_back(stranger ? -slot : slot);
   if (!from) return;
   came_.push_back(ScanOf(seg));
-  if (seg->linedef) {
-    strangers_.push_back(i);
-    slots_[i] = -slots_[i];
-  }
+  if (stranger) strangers_.push_back(i);
 }
 
 int PartitionSearch::ProgressStep(const SegBlock *top, int depth) {
