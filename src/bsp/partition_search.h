@@ -28,7 +28,10 @@ constexpr int PROGRESS_TICKS[4] = {28, 12, 6, 3};
 // minisegs). Tallies are integers, so the order of the sums does not
 // matter, and only candidates scored to the end (no early give-up) hand
 // their tallies on. This keeps the cost of a deep, lopsided tree to the
-// small side of each node instead of the square of its segs.
+// small side of each node instead of the square of its segs. The tallies
+// stay where they are, in a table by seg (TallyStore), so a chain of
+// lopsided nodes goes on with one set and each member is brought up to
+// date in place; big nodes share that work out over a crew of threads.
 class PartitionSearch {
  public:
   // threads: how many threads may score the candidates of one big node.
@@ -147,8 +150,8 @@ class PartitionSearch {
   std::vector<Seg *> order_;
   int own_count_ = 0;              // segs of the top block's own list
   std::vector<ScanSeg> came_;      // segs that came in since the kept set
-  std::vector<int> slots_;      // by position in order_: the place in the table (see JoinSet)
-  std::vector<int> strangers_;  // positions in order_ of real non-members
+  std::vector<int> slots_;         // by position in order_: the place in the table (JoinSet)
+  std::vector<int> strangers_;     // positions in order_ of real non-members
   std::vector<CandidateLine> stranger_lines_;  // for scoring few candidates seg by seg
   std::vector<SegTally> stranger_tallies_;     // theirs, a set per run of the segs
   std::vector<RunBest> runs_;
