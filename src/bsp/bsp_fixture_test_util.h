@@ -131,6 +131,21 @@ struct BspFixture {
   TestHost host;
 };
 
+// The bounds of every seg end in a block tree, walked: what the division's
+// carried extremes must equal.
+inline void SegBlockBounds(const SegBlock *block, BBox *bbox) {
+  SegExtremes extremes;
+  std::vector<const SegBlock *> waiting{block};
+  while (!waiting.empty()) {
+    const SegBlock *b = waiting.back();
+    waiting.pop_back();
+    for (const Seg *seg = b->seg_list; seg; seg = seg->next_seg) extremes.Grow(seg);
+    for (const SegBlock *child : b->children)
+      if (child) waiting.push_back(child);
+  }
+  *bbox = extremes.Bounds();
+}
+
 }  // namespace bsp_test
 
 #endif

@@ -42,13 +42,6 @@ int CornerSide(const Seg *partition, double x, double y) {
   return d < 0 ? -1 : +1;
 }
 
-// Extremes of every seg end in the tree.
-void GrowExtremes(const SegBlock *block, SegExtremes *extremes) {
-  for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) extremes->Grow(seg);
-  for (const SegBlock *child : block->children)
-    if (child) GrowExtremes(child, extremes);
-}
-
 }  // namespace
 
 SegBlock *TakeBlock(BspBuild &bsp) {
@@ -152,10 +145,4 @@ BBox SegExtremes::Bounds() const {
   bbox.max_x = std::max(bbox.max_x, static_cast<int>(std::ceil(max_x)));
   bbox.max_y = std::max(bbox.max_y, static_cast<int>(std::ceil(max_y)));
   return bbox;
-}
-
-void SegBlockBounds(const SegBlock *block, BBox *bbox) {
-  SegExtremes extremes;
-  GrowExtremes(block, &extremes);
-  *bbox = extremes.Bounds();
 }

@@ -41,6 +41,5 @@ inline void HoldSeg(SegBlock *block, Seg *seg) {
 SegBlock *ChildBlock(BspBuild &bsp, SegBlock *block, int which);
 void RecycleBlock(BspBuild &bsp, SegBlock *block);
 int BlockSideOfLine(const SegBlock *block, const Seg *partition);
-void SegBlockBounds(const SegBlock *block, BBox *bbox);
 
 #endif

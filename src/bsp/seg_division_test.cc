@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bsp/bsp_fixture_test_util.h"
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
 #include "test_world.h"
@@ -27,7 +28,7 @@ class SegDivisionTest : public TreeFixture {
   static void ExpectBoundsOfTrees(const SideExtremes &extremes, const SegBlock *left, const SegBlock *right) {
     for (auto [tree, kept] : {std::pair{left, extremes.left}, std::pair{right, extremes.right}}) {
       BBox walked;
-      SegBlockBounds(tree, &walked);
+      bsp_test::SegBlockBounds(tree, &walked);
       BBox carried = kept.Bounds();
       EXPECT_EQ(std::tie(carried.min_x, carried.min_y, carried.max_x, carried.max_y),
                 std::tie(walked.min_x, walked.min_y, walked.max_x, walked.max_y));
