@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "bsp/partition_line.h"
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
@@ -13,9 +14,6 @@
 #include "level/level.h"
 
 namespace {
-
-// Halving the deltas of a partition this long keeps them in 16 bits.
-constexpr double LONG_PARTITION_LENGTH = 30000;
 
 // Neighbouring segs whose angles round the middle differ by no more than
 // this keep their incoming order.
@@ -74,36 +72,25 @@ void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
   *link = nullptr;
 }
 
-bool IsWhole(double value) { return std::trunc(value) == value; }
-
-bool OnFractionalLine(const Seg *partition) {
-  const Linedef *line = partition->origin_linedef ? partition->origin_linedef : partition->linedef;
-  if (!line) return false;
-  return !IsWhole(line->start_vertex->x) || !IsWhole(line->start_vertex->y) ||
-         !IsWhole(line->end_vertex->x) || !IsWhole(line->end_vertex->y);
-}
-
 }  // namespace
 
 void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition) {
-  node->x = static_cast<int>(partition->start_x);
-  node->y = static_cast<int>(partition->start_y);
-  node->dx = static_cast<int>(partition->delta_x);
-  node->dy = static_cast<int>(partition->delta_y);
-  node->line_x = partition->start_x;
-  node->line_y = partition->start_y;
-  node->line_dx = partition->delta_x;
-  node->line_dy = partition->delta_y;
-  node->on_fractional_line = OnFractionalLine(partition);
-
-  if (partition->p_length < LONG_PARTITION_LENGTH) return;
-
-  // Halving an even or zero delta keeps the line's direction exactly;
-  // halving an odd one does not.
-  if (node->dx != 0 && node->dy != 0 && ((node->dx & 1) || (node->dy & 1)))
+  const PartitionLine line = LineOfPartition(partition);
+  // Whole-number lines are written as they are; a fractional one only by
+  // the forms that keep fractions, which read line_x to line_dy.
+  node->x = static_cast<int>(line.x);
+  node->y = static_cast<int>(line.y);
+  node->dx = static_cast<int>(line.dx);
+  node->dy = static_cast<int>(line.dy);
+  node->line_x = line.x;
+  node->line_y = line.y;
+  node->line_dx = line.dx;
+  node->line_dy = line.dy;
+  node->on_fractional_line = line.fractional;
+  node->long_partition = line.long_partition ? 1 : 0;
+  if (line.long_partition && line.moved)
     bsp.level.report.MinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
-                     node->x + node->dx, node->y + node->dy);
-  node->long_partition = 1;
+                                  node->x + node->dx, node->y + node->dy);
 }
 
 namespace {
@@ -141,9 +128,11 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   SegBlock *left = TakeSideBlock(bsp, block);
   SegBlock *right = TakeSideBlock(bsp, block);
 
+  // Divided by the line the node will hold, not by the seg's own ends.
+  const Seg dividing = DividingSeg(partition);
   Intersection *cuts = nullptr;
   SideExtremes extremes;
-  SeparateSegs(bsp, block, partition, left, right, &cuts, search->watcher(), &extremes);
+  SeparateSegs(bsp, block, &dividing, left, right, &cuts, search->watcher(), &extremes);
 
   if (right->real_count == 0 && right->mini_count == 0)
     FailInternal("Separated seg-list has no RIGHT side");
@@ -152,7 +141,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
   bsp.level.progress.Tick();
 
-  MakeMinisegs(bsp, partition, left, right, &cuts, &extremes);
+  MakeMinisegs(bsp, &dividing, left, right, &cuts, &extremes);
 
   Node *node = bsp.level.AllocNode();
   *step.node_out = node;

@@ -19,18 +19,22 @@ double AngleOf(double dx, double dy) {
   return a;
 }
 
-void RecalcSeg(Seg *seg) {
-  seg->start_x = seg->start_vertex->x;
-  seg->start_y = seg->start_vertex->y;
-  seg->end_x = seg->end_vertex->x;
-  seg->end_y = seg->end_vertex->y;
+void SetSegLine(Seg *seg, double start_x, double start_y, double end_x, double end_y) {
+  seg->start_x = start_x;
+  seg->start_y = start_y;
+  seg->end_x = end_x;
+  seg->end_y = end_y;
   seg->delta_x = seg->end_x - seg->start_x;
   seg->delta_y = seg->end_y - seg->start_y;
   seg->p_length = std::sqrt(seg->delta_x * seg->delta_x + seg->delta_y * seg->delta_y);
-  seg->angle = AngleOf(seg->delta_x, seg->delta_y);
   if (seg->p_length <= 0)
     FailInternal("Seg %p has zero p_length.", static_cast<void *>(seg));
   seg->cross_offset = seg->start_y * seg->delta_x - seg->start_x * seg->delta_y;
   seg->along_offset = -(seg->start_x * seg->delta_x) - seg->start_y * seg->delta_y;
+}
+
+void RecalcSeg(Seg *seg) {
+  SetSegLine(seg, seg->start_vertex->x, seg->start_vertex->y, seg->end_vertex->x, seg->end_vertex->y);
+  seg->angle = AngleOf(seg->delta_x, seg->delta_y);
   seg->moved_since_filed = true;
 }

@@ -6,6 +6,8 @@
 
 double AngleOf(double dx, double dy);
 void RecalcSeg(Seg *seg);
+// The cached line values of a seg from these ends, all but the angle.
+void SetSegLine(Seg *seg, double start_x, double start_y, double end_x, double end_y);
 
 // PerpDistance times the seg's length: the same sum, before dividing.
 inline double PerpNumerator(const Seg *seg, double x, double y) {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "bsp/partition_line.h"
 #include "level/records.h"
 
 constexpr double NEAR_DISTANCE = 4.0;
@@ -73,9 +74,11 @@ int64_t NearPenalty(int split_factor, double v);
 
 // A candidate's line and rates, worked out once for all the segs it meets.
 struct CandidateLine {
-  CandidateLine(const Seg *p, int factor)
-      : CandidateLine(p->origin_linedef, p->delta_x, p->delta_y, p->cross_offset, p->p_length,
-                      factor) {}
+  // The candidate seg's partition line (partition_line.h), not its own ends.
+  CandidateLine(const Seg *p, int factor) : CandidateLine(DividingSeg(p), factor) {}
+  CandidateLine(const Seg &dividing, int factor)
+      : CandidateLine(dividing.origin_linedef, dividing.delta_x, dividing.delta_y, dividing.cross_offset,
+                      dividing.p_length, factor) {}
   CandidateLine(const Linedef *origin, double dx, double dy, double cross, double length, int factor)
       : origin(origin), dx(dx), dy(dy), cross(cross), length(length), far(NEAR_DISTANCE * length),
         factor(factor), split_cost(int64_t{factor} * 100), keep_whole_cost(int64_t{factor} * 6400) {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/records.h"
+#include "bsp/partition_line.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_scan.h"
 
@@ -20,11 +21,12 @@ struct alignas(64) CandidateTally {
   const Linedef *origin;
 
   void TakeLine(const Seg *seg) {
-    dx = seg->delta_x;
-    dy = seg->delta_y;
-    cross = seg->cross_offset;
-    length = seg->p_length;
-    origin = seg->origin_linedef;
+    const Seg dividing = DividingSeg(seg);
+    dx = dividing.delta_x;
+    dy = dividing.delta_y;
+    cross = dividing.cross_offset;
+    length = dividing.p_length;
+    origin = dividing.origin_linedef;
   }
   CandidateLine Line(int factor) const { return CandidateLine(origin, dx, dy, cross, length, factor); }
   bool slanted() const { return dx != 0 && dy != 0; }

@@ -1,0 +1,83 @@
+#include "bsp/partition_line.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+
+#include "bsp/seg_geometry.h"
+
+namespace {
+
+// Node lines whose delta is this long get their deltas halved when written.
+constexpr double LONG_PARTITION_LENGTH = 30000;
+
+// The largest delta a 16-bit field holds.
+constexpr int64_t FIELD_LIMIT = 32767;
+
+bool IsWhole(double value) { return std::trunc(value) == value; }
+
+bool Fits(int64_t dx, int64_t dy) { return std::llabs(dx) <= FIELD_LIMIT && std::llabs(dy) <= FIELD_LIMIT; }
+
+// A direction no 16-bit field holds, even reduced: the nearest one that
+// fits, scaled down and truncated toward zero.
+void ScaleToFit(int64_t *dx, int64_t *dy) {
+  const int64_t largest = std::max(std::llabs(*dx), std::llabs(*dy));
+  *dx = *dx * FIELD_LIMIT / largest;
+  *dy = *dy * FIELD_LIMIT / largest;
+}
+
+// Whole-number lines: the delta as written, reduced to fit (and, for a
+// line long enough to be halved, so that halving keeps it).
+void FitWholeDelta(PartitionLine *line) {
+  int64_t dx = static_cast<int64_t>(line->dx);
+  int64_t dy = static_cast<int64_t>(line->dy);
+  auto long_enough = [&] { return std::hypot(double(dx), double(dy)) >= LONG_PARTITION_LENGTH; };
+  if (!Fits(dx, dy) || long_enough()) {
+    const int64_t divisor = std::gcd(dx, dy);
+    if (divisor > 1) {
+      dx /= divisor;
+      dy /= divisor;
+    }
+  }
+  if (!Fits(dx, dy)) {
+    ScaleToFit(&dx, &dy);
+    line->moved = true;
+  }
+  line->long_partition = long_enough();
+  if (line->long_partition && dx != 0 && dy != 0 && ((dx & 1) || (dy & 1))) {
+    // The writers halve the deltas: divide by the halved direction, so that
+    // the tree agrees with what is written.
+    dx = dx / 2 * 2;
+    dy = dy / 2 * 2;
+    line->moved = true;
+  }
+  line->dx = static_cast<double>(dx);
+  line->dy = static_cast<double>(dy);
+}
+
+}  // namespace
+
+PartitionLine LineOfPartition(const Seg *seg) {
+  const Linedef *linedef = seg->linedef;
+  const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
+  const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
+  PartitionLine line{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
+  line.fractional = !IsWhole(from->x) || !IsWhole(from->y) || !IsWhole(to->x) || !IsWhole(to->y);
+  if (line.fractional)
+    line.long_partition = std::hypot(line.dx, line.dy) >= LONG_PARTITION_LENGTH;
+  else
+    FitWholeDelta(&line);
+  return line;
+}
+
+Seg DividingSeg(const Seg *partition) {
+  const PartitionLine line = LineOfPartition(partition);
+  Seg dividing = *partition;
+  dividing.next_seg = nullptr;
+  dividing.owner_block = nullptr;
+  dividing.twin = nullptr;
+  dividing.start_vertex = dividing.end_vertex = nullptr;
+  SetSegLine(&dividing, line.x, line.y, line.x + line.dx, line.y + line.dy);
+  return dividing;
+}
