@@ -34,7 +34,9 @@ LinedefSides MapGeometry::Sides() const {
 }
 
 MapGeometry ReadMapGeometry(const LumpData &vertexes, const LumpData &linedefs,
-                            const LumpData &sidedefs) {
+                            const LumpData &sidedefs, bool hexen) {
+  // Hexen linedefs carry five special arguments before the sidedefs.
+  const size_t size = hexen ? 16 : 14, sides_at = hexen ? 12 : 10;
   MapGeometry map;
   std::vector<NodeVertex> vertices;
   for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
@@ -49,9 +51,9 @@ MapGeometry ReadMapGeometry(const LumpData &vertexes, const LumpData &linedefs,
     return n < static_cast<int>(vertices.size()) ? vertices[n] : NodeVertex{0, 0};
   };
   bool first = true;
-  for (size_t at = 0; at + 14 <= linedefs.size(); at += 14) {
+  for (size_t at = 0; at + size <= linedefs.size(); at += size) {
     MapLine line{vertex(U16(linedefs, at)), vertex(U16(linedefs, at + 2)),
-                 {sector_of(U16(linedefs, at + 10)), sector_of(U16(linedefs, at + 12))}};
+                 {sector_of(U16(linedefs, at + sides_at)), sector_of(U16(linedefs, at + sides_at + 2))}};
     map.lines.push_back(line);
     for (NodeVertex p : {line.a, line.b}) {
       map.min_x = first ? p.x : std::min(map.min_x, p.x);

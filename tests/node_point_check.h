@@ -14,7 +14,7 @@ struct MapLine {
   int sector[2];  // facing the right (0) and left (1) side; -1 for none
 };
 
-// The lines of a Doom-layout map, read from its own lumps.
+// The lines of a map, read from its own lumps.
 struct MapGeometry {
   std::vector<MapLine> lines;
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -23,7 +23,7 @@ struct MapGeometry {
 };
 
 MapGeometry ReadMapGeometry(const LumpData &vertexes, const LumpData &linedefs,
-                            const LumpData &sidedefs);
+                            const LumpData &sidedefs, bool hexen = false);
 
 // The sector all four axis rays from a point agree on; -1 in the void, -2
 // where they disagree (an unclosed or overlapping sector).

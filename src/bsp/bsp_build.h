@@ -5,6 +5,7 @@
 #define TARVIK_BSP_BSP_BUILD_H
 
 #include <deque>
+#include <vector>
 
 #include "level/level.h"
 #include "level/record_array.h"
@@ -25,6 +26,13 @@ struct CutPool {
   Intersection *free_list = nullptr;
 };
 
+// A stretch of the partition line that a seg lying on it covers, on the
+// side the seg went to: no miniseg is laid over it there.
+struct CoveredStretch {
+  double from, to;  // along the partition, from <= to
+  int side;         // 0 right, 1 left
+};
+
 struct BspBuild {
   BspBuild(Level &level, int split_factor, bool v1_gl_vertices)
       : level(level), split_factor(split_factor), v1_gl_vertices(v1_gl_vertices) {}
@@ -37,6 +45,7 @@ struct BspBuild {
   int search_threads = 1;  // threads that may score the candidates of a big node
   BlockPool blocks;
   CutPool cuts;
+  std::vector<CoveredStretch> covered;  // of the node being divided
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "bsp/seg_division.h"
 
 #include <cmath>
+#include <utility>
 
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
@@ -59,27 +60,51 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
   }
 }
 
+// Whether a seg lying on the partition covers the stretch from c to d on
+// that side: a wall along the line, or the piece of a line the partition
+// was chosen from. A miniseg there would run along the same edge.
+bool Covered(const BspBuild &bsp, int side, const Intersection *c, const Intersection *d) {
+  for (const CoveredStretch &stretch : bsp.covered)
+    if (stretch.side == side && stretch.from <= c->distance_along + LINE_TOLERANCE &&
+        stretch.to >= d->distance_along - LINE_TOLERANCE)
+      return true;
+  return false;
+}
+
+Seg *MakeMiniseg(BspBuild &bsp, Vertex *from, Vertex *to, Sector *sector, const Seg *partition) {
+  Seg *seg = bsp.level.AllocSeg();
+  seg->start_vertex = from;
+  seg->end_vertex = to;
+  seg->sector = sector;
+  seg->out_index = -1;
+  seg->origin_linedef = partition->linedef;
+  RecalcSeg(seg);
+  return seg;
+}
+
+// Minisegs along the gap from c to d, one facing each side, as twins; a
+// side where a seg on the line covers the gap already gets none.
 void MakeMinisegPair(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *right,
-                     const Intersection *from, const Intersection *to, SideExtremes *extremes) {
-  Seg *ahead = bsp.level.AllocSeg();
-  Seg *back = bsp.level.AllocSeg();
-  ahead->start_vertex = from->vertex;
-  ahead->end_vertex = to->vertex;
-  back->start_vertex = to->vertex;
-  back->end_vertex = from->vertex;
-  ahead->twin = back;
-  back->twin = ahead;
-  ahead->sector = from->ahead_right;
-  back->sector = to->back_right;
-  ahead->out_index = back->out_index = -1;
-  ahead->origin_linedef = back->origin_linedef = partition->linedef;
-  RecalcSeg(ahead);
-  RecalcSeg(back);
-  FileSegInBlock(bsp, right, ahead);
-  FileSegInBlock(bsp, left, back);
-  if (!extremes) return;
-  extremes->right.Grow(ahead);
-  extremes->left.Grow(back);
+                     const Intersection *from, const Intersection *to, Sector *ahead_sector,
+                     Sector *back_sector, SideExtremes *extremes) {
+  const bool right_covered = Covered(bsp, 0, from, to);
+  const bool left_covered = Covered(bsp, 1, from, to);
+  Seg *ahead = nullptr;
+  Seg *back = nullptr;
+  if (!right_covered) {
+    ahead = MakeMiniseg(bsp, from->vertex, to->vertex, ahead_sector, partition);
+    FileSegInBlock(bsp, right, ahead);
+    if (extremes) extremes->right.Grow(ahead);
+  }
+  if (!left_covered) {
+    back = MakeMiniseg(bsp, to->vertex, from->vertex, back_sector, partition);
+    FileSegInBlock(bsp, left, back);
+    if (extremes) extremes->left.Grow(back);
+  }
+  if (ahead && back) {
+    ahead->twin = back;
+    back->twin = ahead;
+  }
 }
 
 // Lays minisegs across the gap between two consecutive intersections where
@@ -103,20 +128,33 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
     if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
       bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d, extremes);
+    MakeMinisegPair(bsp, partition, left, right, c, d, c->ahead_right, d->back_right, extremes);
     return;
   }
 
-  if (c->opens_ahead)
+  // Open at one end only: the sector there is not closed. The subsectors on
+  // both sides are closed all the same, with the open sector's minisegs, so
+  // that no GL subsector is left with a hole.
+  if (c->opens_ahead) {
     bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
-  else
+    MakeMinisegPair(bsp, partition, left, right, c, d, c->ahead_right, c->ahead_right, extremes);
+  } else {
     bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
+    MakeMinisegPair(bsp, partition, left, right, c, d, d->back_left, d->back_left, extremes);
+  }
 }
 
 constexpr int RIGHT = 0;
 constexpr int LEFT = 1;
+
+void NoteCovered(BspBuild &bsp, const Seg *seg, const Seg *partition, int side) {
+  double from = AlongDistance(partition, seg->start_x, seg->start_y);
+  double to = AlongDistance(partition, seg->end_x, seg->end_y);
+  if (from > to) std::swap(from, to);
+  bsp.covered.push_back({from, to, side});
+}
 
 // A block of the divided tree as the walk passes it, and the blocks at the
 // same place in the two side trees.
@@ -225,6 +263,7 @@ void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock
                     {right, left},
                     {extremes ? &extremes->right : nullptr, extremes ? &extremes->left : nullptr},
                     nullptr};
+  bsp.covered.clear();
   Place top{nullptr, 0, {right, left}, {0, 0}, {0, 0}};
   bool same_places = SameBox(block, left) && SameBox(block, right);
   WalkBlock(bsp, block, same_places ? &top : nullptr, partition, &filing, cuts, watcher);
@@ -270,7 +309,9 @@ void DivideInto(BspBuild &bsp, Seg *seg, const Seg *partition, SideFiling *filin
     RecordIntersection(bsp, cuts, seg->start_vertex, partition);
     RecordIntersection(bsp, cuts, seg->end_vertex, partition);
     double dot = seg->delta_x * partition->delta_x + seg->delta_y * partition->delta_y;
-    filing->File(dot >= 0 ? RIGHT : LEFT, seg);
+    const int side = dot >= 0 ? RIGHT : LEFT;
+    NoteCovered(bsp, seg, partition, side);
+    filing->File(side, seg);
     return;
   }
 
@@ -378,6 +419,7 @@ void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock 
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
     CloseGap(bsp, partition, left, right, c, c->next_cut, extremes);
 
+  bsp.covered.clear();
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;
     cut->next_cut = bsp.cuts.free_list;

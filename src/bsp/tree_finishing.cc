@@ -80,7 +80,30 @@ void OrderAllSubsectors(BspBuild &bsp) {
   }
 }
 
+namespace {
+
+// A subsector takes its sector from its first seg. The tree divides until
+// every subsector's real segs face one sector; what is left mixed is a
+// convex set no line of its segs divides (lines of two sectors lying over
+// each other, or a line whose sector is not the one around it), and part of
+// its area will report the first seg's sector.
+void WarnIfTwoSectors(BspBuild &bsp, const Subsector *subsector) {
+  const Sector *first = nullptr;
+  for (const Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
+    if (!seg->linedef || !seg->sector) continue;
+    if (!first) first = seg->sector;
+    if (seg->sector == first) continue;
+    bsp.level.report.Warning("Subsector #%d of %s near (%1.1f,%1.1f) faces sectors #%d and #%d, and no line of it divides them\n",
+                             subsector->out_index, bsp.level.name().c_str(), subsector->middle_x,
+                             subsector->middle_y, first->index, seg->sector->index);
+    return;
+  }
+}
+
+}  // namespace
+
 void CheckSubsectorSectors(BspBuild &bsp, Subsector *subsector) {
+  WarnIfTwoSectors(bsp, subsector);
   const Seg *reference = subsector->seg_list;
   while (reference && !IsPlainSector(reference->sector)) reference = reference->next_seg;
   if (!reference) return;
