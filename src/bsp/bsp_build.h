@@ -46,6 +46,10 @@ struct BspBuild {
   BlockPool blocks;
   CutPool cuts;
   std::vector<CoveredStretch> covered;  // of the node being divided
+  // Stand-ins for the linedefs of lines that divide sectors (no map line
+  // lies on them): the minisegs along such a line take one as the line
+  // they lie on. Never written.
+  std::deque<Linedef> divider_lines;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "bsp/node_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
+#include "bsp/sector_divider.h"
 #include "bsp/seg_geometry.h"
 #include "base/report.h"
 #include "level/level.h"
@@ -63,6 +65,32 @@ void SortClockwise(const Subsector *sub, Seg **segs, double *angles, int count) 
   }
 }
 
+bool Meets(const Seg *seg, const Seg *next) {
+  return seg->end_vertex->x == next->start_vertex->x && seg->end_vertex->y == next->start_vertex->y;
+}
+
+bool IsClosedChain(Seg *const *segs, int count) {
+  for (int i = 0; i < count; i++)
+    if (!Meets(segs[i], segs[(i + 1) % count])) return false;
+  return true;
+}
+
+// Corners of a sliver can lie within the sort's tolerance of each other as
+// seen from the middle, and then keep their incoming order. When the segs
+// close a loop, following it from the first seg gives the right order; when
+// they do not, the sorted order stays.
+void FollowChain(Seg **segs, int count) {
+  std::vector<Seg *> chain(segs, segs + count);
+  for (int i = 1; i < count; i++) {
+    int next = i;
+    while (next < count && !Meets(chain[static_cast<size_t>(i - 1)], chain[static_cast<size_t>(next)])) next++;
+    if (next == count) return;
+    std::swap(chain[static_cast<size_t>(i)], chain[static_cast<size_t>(next)]);
+  }
+  if (!IsClosedChain(chain.data(), count)) return;
+  std::copy(chain.begin(), chain.end(), segs);
+}
+
 void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
   Seg **link = &sub->seg_list;
   for (int i = 0; i < count; i++) {
@@ -75,7 +103,10 @@ void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
 }  // namespace
 
 void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition) {
-  const PartitionLine line = LineOfPartition(partition);
+  SetNodeLineTo(bsp, node, LineOfPartition(partition));
+}
+
+void SetNodeLineTo(BspBuild &bsp, Node *node, const PartitionLine &line) {
   // Whole-number lines are written as they are; a fractional one only by
   // the forms that keep fractions, which read line_x to line_dy.
   node->x = static_cast<int>(line.x);
@@ -106,30 +137,14 @@ struct BuildStep {
   PartitionSearch::Inherited inherited;
 };
 
-// Partitions one block: either a subsector, or a node whose two sides are
-// pushed to be built (left on top, so it is built first).
-TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
-             std::vector<BuildStep> *stack) {
-  *step.node_out = nullptr;
-  *step.subsector_out = nullptr;
-
-  if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
-
+// Divides the block by the line into a node whose two sides are pushed to
+// be built (left on top, so it is built first).
+void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, const Seg &dividing,
+              const PartitionLine &line, std::vector<BuildStep> *stack) {
   SegBlock *block = step.block;
-  Seg *partition = search->Choose(block, step.depth, step.inherited);
-  if (observer && !bsp.level.progress.Cancelled()) observer->PartitionChosen(block, partition);
-  if (!partition) {
-    // The search also gives up early on a cancel request.
-    if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
-    *step.subsector_out = CreateSubsec(bsp, block);
-    return TreeResult::Built;
-  }
-
   SegBlock *left = TakeSideBlock(bsp, block);
   SegBlock *right = TakeSideBlock(bsp, block);
 
-  // Divided by the line the node will hold, not by the seg's own ends.
-  const Seg dividing = DividingSeg(partition);
   Intersection *cuts = nullptr;
   SideExtremes extremes;
   SeparateSegs(bsp, block, &dividing, left, right, &cuts, search->watcher(), &extremes);
@@ -145,7 +160,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
   Node *node = bsp.level.AllocNode();
   *step.node_out = node;
-  SetNodeLine(bsp, node, partition);
+  SetNodeLineTo(bsp, node, line);
 
   node->left.bounds = extremes.left.Bounds();
   node->right.bounds = extremes.right.Bounds();
@@ -160,6 +175,48 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   stack->push_back({BuildStep::Recycle, left, nullptr, nullptr, 0, {}});
   stack->push_back({BuildStep::Build, left, &node->left.child_node, &node->left.child_subsector,
                     depth, left_gets});
+}
+
+// The line dividing a convex block whose segs face several sectors, as a
+// seg with a stand-in linedef of its own, or false when there is none.
+bool DividerOf(BspBuild &bsp, const SegBlock *block, Seg *dividing, PartitionLine *line) {
+  if (!FacesSeveralSectors(block)) return false;
+  SectorDivider divider;
+  if (!FindSectorDivider(block, &divider)) return false;
+  *dividing = Seg{};
+  SetSegLine(dividing, divider.x, divider.y, divider.x + divider.dx, divider.y + divider.dy);
+  dividing->origin_linedef = &bsp.divider_lines.emplace_back();
+  *line = PartitionLine{double(divider.x), double(divider.y), double(divider.dx), double(divider.dy),
+                        false, false, false};
+  return true;
+}
+
+// Partitions one block: either a subsector, or a node.
+TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
+             std::vector<BuildStep> *stack) {
+  *step.node_out = nullptr;
+  *step.subsector_out = nullptr;
+
+  if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
+
+  SegBlock *block = step.block;
+  Seg *partition = search->Choose(block, step.depth, step.inherited);
+  if (observer && !bsp.level.progress.Cancelled()) observer->PartitionChosen(block, partition);
+  if (!partition) {
+    // The search also gives up early on a cancel request.
+    if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
+    Seg dividing;
+    PartitionLine line;
+    if (DividerOf(bsp, block, &dividing, &line)) {
+      MakeNode(bsp, step, search, dividing, line, stack);
+      return TreeResult::Built;
+    }
+    *step.subsector_out = CreateSubsec(bsp, block);
+    return TreeResult::Built;
+  }
+
+  // Divided by the line the node will hold, not by the seg's own ends.
+  MakeNode(bsp, step, search, DividingSeg(partition), LineOfPartition(partition), stack);
   return TreeResult::Built;
 }
 
@@ -189,11 +246,50 @@ TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsec
   return result;
 }
 
+namespace {
+
+// Whether the miniseg lies behind the line of a real seg of the set: the
+// search found no line with real segs on both sides, so the set's region
+// lies ahead of every such line, and a miniseg behind one of them runs
+// outside it (laid along an earlier partition across space a later wall
+// closes off). It would stick out of the subsector's loop.
+bool OutsideTheSet(const Seg *miniseg, const Subsector *sub) {
+  const double e = LINE_TOLERANCE;
+  for (const Seg *seg = sub->seg_list; seg; seg = seg->next_seg) {
+    if (!seg->linedef) continue;
+    const Seg line = DividingSeg(seg);
+    const double a = PerpDistance(&line, miniseg->start_x, miniseg->start_y);
+    const double b = PerpDistance(&line, miniseg->end_x, miniseg->end_y);
+    if (a <= e && b <= e && (a < -e || b < -e)) return true;
+  }
+  return false;
+}
+
+void DropMinisegsOutside(Subsector *sub) {
+  for (Seg **link = &sub->seg_list; *link;) {
+    Seg *seg = *link;
+    if (seg->linedef || !OutsideTheSet(seg, sub)) {
+      link = &seg->next_seg;
+      continue;
+    }
+    *link = seg->next_seg;
+    seg->next_seg = nullptr;
+    // Out of every subsector, and out of every lump.
+    seg->out_index = RemovedSeg;
+    seg->collapsed = 1;
+    if (seg->twin) seg->twin->twin = nullptr;
+    seg->twin = nullptr;
+  }
+}
+
+}  // namespace
+
 Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block) {
   Subsector *sub = bsp.level.AllocSubsector();
   sub->out_index = bsp.level.subsectors.count() - 1;
 
   CollectBlockSegs(bsp, sub, block);
+  DropMinisegsOutside(sub);
 
   // Only a level without a single seg can get here with nothing: its middle
   // point would be 0 / 0.
@@ -244,5 +340,6 @@ void ClockwiseOrder(Subsector *subsector) {
   for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) segs[i++] = seg;
 
   SortClockwise(subsector, segs, angles, count);
+  if (!IsClosedChain(segs, count)) FollowChain(segs, count);
   RelinkSegs(subsector, segs, count);
 }

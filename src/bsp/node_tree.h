@@ -4,6 +4,7 @@
 #define TARVIK_BSP_NODE_TREE_H
 
 #include "bsp/bsp_build.h"
+#include "bsp/partition_line.h"
 #include "bsp/partition_search.h"
 #include "level/records.h"
 
@@ -31,8 +32,9 @@ Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block);
 void CollectBlockSegs(BspBuild &bsp, Subsector *subsector, SegBlock *block);
 void ClockwiseOrder(Subsector *subsector);
 
-// The node's integer line from the partition seg, and the long partition
-// flag for lines whose deltas the node writer halves.
+// The node's line from the partition seg's line (partition_line.h), and
+// the long partition flag for lines whose deltas the node writers halve.
 void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition);
+void SetNodeLineTo(BspBuild &bsp, Node *node, const PartitionLine &line);
 
 #endif

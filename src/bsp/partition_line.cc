@@ -59,11 +59,13 @@ void FitWholeDelta(PartitionLine *line) {
 }  // namespace
 
 PartitionLine LineOfPartition(const Seg *seg) {
-  const Linedef *linedef = seg->linedef;
-  const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
-  const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
-  PartitionLine line{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
-  line.fractional = !IsWhole(from->x) || !IsWhole(from->y) || !IsWhole(to->x) || !IsWhole(to->y);
+  PartitionLine line{seg->start_x, seg->start_y, seg->delta_x, seg->delta_y, false, false, false};
+  if (const Linedef *linedef = seg->linedef) {
+    const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
+    const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
+    line = PartitionLine{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
+  }
+  line.fractional = !IsWhole(line.x) || !IsWhole(line.y) || !IsWhole(line.x + line.dx) || !IsWhole(line.y + line.dy);
   if (line.fractional)
     line.long_partition = std::hypot(line.dx, line.dy) >= LONG_PARTITION_LENGTH;
   else
@@ -72,6 +74,9 @@ PartitionLine LineOfPartition(const Seg *seg) {
 }
 
 Seg DividingSeg(const Seg *partition) {
+  // Only real segs are partitions; a seg of no linedef divides by its own
+  // line.
+  if (!partition->linedef) return *partition;
   const PartitionLine line = LineOfPartition(partition);
   Seg dividing = *partition;
   dividing.next_seg = nullptr;

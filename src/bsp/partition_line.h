@@ -26,7 +26,8 @@ struct PartitionLine {
   bool fractional;
 };
 
-// The line of a real seg (one with a linedef) as a partition.
+// The line of a real seg (one with a linedef) as a partition; a seg of no
+// linedef gives its own line.
 PartitionLine LineOfPartition(const Seg *seg);
 
 // A seg whose cached line values are those of the partition line, for the

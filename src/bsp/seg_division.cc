@@ -77,7 +77,7 @@ Seg *MakeMiniseg(BspBuild &bsp, Vertex *from, Vertex *to, Sector *sector, const 
   seg->end_vertex = to;
   seg->sector = sector;
   seg->out_index = -1;
-  seg->origin_linedef = partition->linedef;
+  seg->origin_linedef = partition->origin_linedef;
   RecalcSeg(seg);
   return seg;
 }

@@ -1,0 +1,36 @@
+// Dividing a convex seg set whose segs face more than one sector.
+//
+// The partition search stops when no line of the segs leaves real segs on
+// both sides: the segs enclose a convex region. Mostly they face one
+// sector; when they face two, part of the region would report the wrong
+// floor, light and specials, since a subsector takes its sector from its
+// first seg. That happens where a line's sector is not the one around it (a
+// line of one sector on both sides standing inside another, as the
+// self-referencing sector trick has it) or where a sector is not closed.
+//
+// No line of the segs divides such a region, so the divider is a line
+// parallel to one of them: a seg S whose line holds only segs of S's
+// sector, and is touched only by segs of that sector, goes behind a line
+// drawn between S's line and the nearest corner off it. The node lumps
+// write lines through whole points, so the divider runs through whole
+// points, clear of every seg end.
+#ifndef TARVIK_BSP_SECTOR_DIVIDER_H
+#define TARVIK_BSP_SECTOR_DIVIDER_H
+
+#include <cstdint>
+
+#include "level/records.h"
+
+struct SectorDivider {
+  int x, y;    // a whole point of the line
+  int dx, dy;  // its direction, reduced
+};
+
+// Whether the real segs of the block tree face more than one sector.
+bool FacesSeveralSectors(const SegBlock *top);
+
+// A line that puts a seg's line, with the segs on it, behind it and every
+// other seg end ahead of it; false when there is none.
+bool FindSectorDivider(const SegBlock *top, SectorDivider *divider);
+
+#endif
