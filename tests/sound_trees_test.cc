@@ -207,8 +207,8 @@ struct Shape {
   // No line of the segs divides two sectors here: the subsectors there stay
   // mixed, and the build says so.
   bool undividable = false;
-  // GL subsectors left open in each form: faults not mended yet, pinned so
-  // that any change shows.
+  // GL subsectors left open in each form, where collinear lines overlap
+  // and no loop can list both in order.
   int known_open = 0;
 };
 
@@ -230,18 +230,17 @@ std::vector<Shape> Shapes() {
       // the same sector on both sides (a map seen with this fault lost whole
       // sectors to the neighbour).
       {"a line of one sector on both sides standing inside another",
-       with({{120, 128}, {408, 128}}, {{8, 9, 12, 13}}, {1, 1}, 2), true},
-      {"a one-sided line standing inside a sector", with({{40, 40}, {150, 61}}, {{8, 9, 12, -1}}, {0}, 2), false, 1},
+       with({{120, 128}, {408, 128}}, {{8, 9, 12, 13}}, {1, 1}, 2)},
+      {"a one-sided line standing inside a sector", with({{40, 40}, {150, 61}}, {{8, 9, 12, -1}}, {0}, 2)},
       // Two collinear lines of different sectors over the same stretch.
       {"overlapping collinear lines of two sectors",
        with({{100, 200}, {180, 200}, {140, 200}, {240, 200}},
             {{8, 9, 12, 13}, {10, 11, 14, 15}}, {0, 0, 1, 1}, 2), true, 2},
       // A wall ends on the middle of the box's side without a vertex there.
       {"a vertex on the middle of another line", with({{264, 176}, {264, 230}}, {{8, 9, 12, 13}}, {0, 0}, 2)},
-      // The box misses its east wall: its sector is open into the room, so
-      // the subsectors across the opening face both.
+      // The box misses its east wall: its sector is open into the room.
       {"a sector that is not closed",
-       Room(box, {{4, 5, 4, 5}, {5, 6, 6, 7}, {7, 4, 8, 9}}, {1, 0, 1, 0, 1, 0}, 2), true},
+       Room(box, {{4, 5, 4, 5}, {5, 6, 6, 7}, {7, 4, 8, 9}}, {1, 0, 1, 0, 1, 0}, 2)},
       // Slivers: lines a fraction of a unit apart at one end.
       {"slivers thinner than a unit",
        with({{10, 20}, {500, 21}, {10, 22}, {500, 22}}, {{8, 9, 12, 13}, {10, 11, 14, 15}}, {0, 0, 0, 0}, 2)},
@@ -312,27 +311,24 @@ TEST(SoundTreesReal, EditorTestMaps) {
   }
   EXPECT_EQ(built, 18);
   // Pinned, over both forms and both trees: the subsectors that face two
-  // sectors where overlapping lines leave nothing to divide them by, and
-  // the GL subsectors overlapping lines still leave open (a fault not
-  // mended yet).
+  // sectors where overlapping lines leave nothing to divide them by.
   std::printf("editor maps: mixed %d, open %d, same edge %d\n", total.mixed, total.not_closed, total.same_edge);
   EXPECT_EQ(total.mixed, 4);
-  EXPECT_EQ(total.not_closed, 6);
+  EXPECT_EQ(total.not_closed, 0);
   EXPECT_EQ(total.same_edge, 0);
 }
 
-// What is left on the Freedoom levels, the same in every form: subsectors
-// facing two sectors where no line of their segs divides them (a line whose
-// sector is not the one around it: freedoom2 MAP20, freedoom1 E1M6 and
-// E3M6), each warned about; and a few GL subsectors freedoom1 leaves open
-// (E3M6, E4M8: segs out of cycle order in slivers, and two along one edge).
-// Pinned, so that any change shows.
+// What is left on the Freedoom levels, the same in every form: freedoom1
+// E3M6 has two linedefs of different sectors over the same stretch, so two
+// subsectors there face both sectors (warned about) and hold two segs along
+// one edge, which no loop can list in order. Pinned, so that any change
+// shows.
 struct RealFigures {
   const char *wad;
   int mixed, not_closed, same_edge;
 };
 constexpr RealFigures kRealFigures[] = {
-    {"freedoom1.wad", 16, 3, 2}, {"freedoom2.wad", 20, 1, 0}, {"freedm.wad", 0, 0, 0}};
+    {"freedoom1.wad", 4, 2, 2}, {"freedoom2.wad", 0, 0, 0}, {"freedm.wad", 0, 0, 0}};
 
 class SoundTreesRealWads : public ::testing::TestWithParam<const char *> {};
 

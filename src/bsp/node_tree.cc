@@ -12,6 +12,7 @@
 #include "bsp/seg_division.h"
 #include "bsp/sector_divider.h"
 #include "bsp/seg_geometry.h"
+#include "bsp/split_partition.h"
 #include "base/report.h"
 #include "level/level.h"
 
@@ -205,6 +206,9 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   if (!partition) {
     // The search also gives up early on a cancel request.
     if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
+    partition = ChooseSplittingPartition(block, bsp.split_factor);
+  }
+  if (!partition) {
     Seg dividing;
     PartitionLine line;
     if (DividerOf(bsp, block, &dividing, &line)) {

@@ -16,6 +16,12 @@ namespace {
 // counts as on it.
 constexpr double CLEARANCE = 4 * LINE_TOLERANCE;
 
+// The most segs a set to divide may have.
+constexpr size_t MAX_SEGS = 256;
+
+// How far a divider parallel to a seg keeps from it.
+constexpr double SLAB_WIDTH = 1.0;
+
 // Whole points of the written line must fit the 16-bit fields.
 constexpr int64_t FIELD_LIMIT = 32767;
 
@@ -129,6 +135,7 @@ struct Sorting {
   int real[2] = {0, 0};               // right, left
   const Sector *sector[2] = {nullptr, nullptr};
   bool mixed[2] = {false, false};
+  double length[2] = {0, 0};          // of all segs, minisegs too: how big
 };
 
 Sorting Sort(const Seg &line, const std::vector<const Seg *> &segs) {
@@ -148,6 +155,7 @@ Sorting Sort(const Seg &line, const std::vector<const Seg *> &segs) {
       if (seg->linedef) sorting.splits_real = true;
       continue;
     }
+    sorting.length[side] += seg->p_length;
     if (!seg->linedef) continue;
     if (sorting.real[side]++ == 0)
       sorting.sector[side] = seg->sector;
@@ -157,16 +165,71 @@ Sorting Sort(const Seg &line, const std::vector<const Seg *> &segs) {
   return sorting;
 }
 
+// How much of the set's walls face each sector.
+struct SectorWeights {
+  std::vector<std::pair<const Sector *, double>> lengths;
+  double Of(const Sector *sector) const {
+    for (const auto &[which, length] : lengths)
+      if (which == sector) return length;
+    return 0;
+  }
+};
+
+SectorWeights WeighSectors(const std::vector<const Seg *> &segs) {
+  SectorWeights weights;
+  for (const Seg *seg : segs) {
+    if (!seg->linedef) continue;
+    auto found = std::find_if(weights.lengths.begin(), weights.lengths.end(),
+                              [&](const auto &entry) { return entry.first == seg->sector; });
+    if (found == weights.lengths.end())
+      weights.lengths.emplace_back(seg->sector, seg->p_length);
+    else
+      found->second += seg->p_length;
+  }
+  return weights;
+}
+
 // A divider must leave real segs on both sides, split none, and leave one
 // side facing a single sector: the other side then holds fewer real segs,
-// so dividing again and again ends.
-bool Divides(const SectorDivider &divider, const std::vector<const Seg *> &segs) {
+// so dividing again and again ends. Among those, the best cuts off the
+// least room.
+struct Judgement {
+  bool divides = false;
+  double weight = 0, size = 0;
+  bool BetterThan(const Judgement &other) const {
+    if (!other.divides) return divides;
+    if (!divides) return false;
+    return size < other.size;
+  }
+};
+
+Judgement Judge(const SectorDivider &divider, const std::vector<const Seg *> &segs, const SectorWeights &weights) {
   Seg line{};
   SetSegLine(&line, divider.x, divider.y, divider.x + divider.dx, divider.y + divider.dy);
   const Sorting sorting = Sort(line, segs);
-  return !sorting.splits_real && sorting.real[0] > 0 && sorting.real[1] > 0 &&
-         (!sorting.mixed[0] || !sorting.mixed[1]);
+  Judgement judgement;
+  if (sorting.splits_real || sorting.real[0] == 0 || sorting.real[1] == 0) return judgement;
+  for (int side = 0; side < 2; side++) {
+    if (sorting.mixed[side]) continue;
+    Judgement one{true, weights.Of(sorting.sector[side]), sorting.length[side]};
+    if (one.BetterThan(judgement)) judgement = one;
+  }
+  return judgement;
 }
+
+// Keeps the better of the divider tried and the best so far.
+struct BestDivider {
+  const std::vector<const Seg *> &segs;
+  const SectorWeights &weights;
+  SectorDivider divider{};
+  Judgement judgement;
+  void Try(const SectorDivider &candidate) {
+    const Judgement tried = Judge(candidate, segs, weights);
+    if (!tried.BetterThan(judgement)) return;
+    judgement = tried;
+    divider = candidate;
+  }
+};
 
 // A line parallel to the seg's own, halfway to the nearest seg end off it.
 bool ParallelDivider(const Seg *seg, const std::vector<const Seg *> &segs, SectorDivider *divider) {
@@ -174,9 +237,14 @@ bool ParallelDivider(const Seg *seg, const std::vector<const Seg *> &segs, Secto
   if (!WholeLineOf(seg, &line)) return false;
   const double nearest = NearestEndOff(line, segs, seg->sector);
   if (!std::isfinite(nearest)) return false;
-  // Halfway, on a whole line; whole lines of this direction lie
-  // 1 / length apart.
-  const int64_t k = std::llround(nearest * line.length / 2);
+  // One unit off the seg's line, or halfway to the nearest end when that is
+  // closer, on a whole line (whole lines of this direction lie 1 / length
+  // apart). Close, because the strip the line cuts off takes the seg's
+  // sector and runs on past the seg's ends; not closer, because segs it
+  // splits must leave pieces long enough to close subsectors with.
+  const double wanted = std::min(SLAB_WIDTH, nearest / 2);
+  const int64_t k = std::max<int64_t>(std::llround(wanted * line.length),
+                                      static_cast<int64_t>(std::ceil(CLEARANCE * line.length)));
   const double offset = static_cast<double>(k) / line.length;
   if (offset < CLEARANCE || offset > nearest - CLEARANCE) return false;
   const double middle_x = (seg->start_x + seg->end_x) / 2;
@@ -189,7 +257,7 @@ bool IsWholePoint(double x, double y) {
 }
 
 // A chord between two whole corners of the set.
-bool ChordDivider(const std::vector<const Seg *> &segs, SectorDivider *divider) {
+void ChordDividers(const std::vector<const Seg *> &segs, BestDivider *best) {
   std::vector<std::pair<int, int>> corners;
   for (const Seg *seg : segs)
     for (int end = 0; end < 2; end++) {
@@ -206,10 +274,8 @@ bool ChordDivider(const std::vector<const Seg *> &segs, SectorDivider *divider) 
       const int divisor = std::gcd(dx, dy);
       dx /= divisor;
       dy /= divisor;
-      *divider = {corners[i].first, corners[i].second, dx, dy};
-      if (Divides(*divider, segs)) return true;
+      best->Try({corners[i].first, corners[i].second, dx, dy});
     }
-  return false;
 }
 
 // A whole direction close to (x, y), reduced.
@@ -228,8 +294,7 @@ bool WholeDirection(double x, double y, int *dx, int *dy) {
 // Where segs of two sectors meet at a whole corner, a line from the corner
 // between them parts them: the set is convex, so everything lies in the
 // angle the two segs make there, and the line halves that angle.
-bool CornerDivider(const Seg *one, const Seg *other, const std::vector<const Seg *> &segs,
-                   SectorDivider *divider) {
+void CornerDividers(const Seg *one, const Seg *other, BestDivider *best) {
   for (int one_end = 0; one_end < 2; one_end++)
     for (int other_end = 0; other_end < 2; other_end++) {
       const double cx = one_end ? one->end_x : one->start_x;
@@ -251,20 +316,45 @@ bool CornerDivider(const Seg *one, const Seg *other, const std::vector<const Seg
       }
       int dx, dy;
       if (!WholeDirection(wx, wy, &dx, &dy)) continue;
-      *divider = {static_cast<int>(cx), static_cast<int>(cy), dx, dy};
-      if (Divides(*divider, segs)) return true;
+      best->Try({static_cast<int>(cx), static_cast<int>(cy), dx, dy});
     }
-  return false;
 }
 
-bool CornerDivider(const std::vector<const Seg *> &segs, SectorDivider *divider) {
+void CornerDividers(const std::vector<const Seg *> &segs, BestDivider *best) {
   for (size_t i = 0; i < segs.size(); i++) {
     if (!segs[i]->linedef) continue;
     for (size_t j = i + 1; j < segs.size(); j++)
-      if (segs[j]->linedef && segs[j]->sector != segs[i]->sector && CornerDivider(segs[i], segs[j], segs, divider))
-        return true;
+      if (segs[j]->linedef && segs[j]->sector != segs[i]->sector) CornerDividers(segs[i], segs[j], best);
   }
-  return false;
+}
+
+// A line of one sector on both sides, in a set that faces another sector
+// too: a line standing inside a sector it does not belong to (or the
+// self-referencing sector trick). Its sector should reach no further than
+// the line itself.
+bool IsStray(const Seg *seg) {
+  const Linedef *line = seg->linedef;
+  return line && line->right_side && line->left_side && line->right_side->sector == line->left_side->sector;
+}
+
+// Cuts a stray seg off in a narrow box: first across its line at either
+// end, where the set runs on past it, then along it.
+bool CarveAround(const Seg *seg, const std::vector<const Seg *> &segs, const SectorWeights &weights,
+                 SectorDivider *divider) {
+  WholeLine line;
+  if (!WholeLineOf(seg, &line)) return false;
+  for (int end = 0; end < 2; end++) {
+    const double x = end ? seg->end_x : seg->start_x;
+    const double y = end ? seg->end_y : seg->start_y;
+    if (!IsWholePoint(x, y)) continue;
+    const SectorDivider across{static_cast<int>(x), static_cast<int>(y), static_cast<int>(-line.q),
+                               static_cast<int>(line.p)};
+    if (Judge(across, segs, weights).divides) {
+      *divider = across;
+      return true;
+    }
+  }
+  return ParallelDivider(seg, segs, divider) && Judge(*divider, segs, weights).divides;
 }
 
 }  // namespace
@@ -289,7 +379,20 @@ bool FacesSeveralSectors(const SegBlock *top) {
 bool FindSectorDivider(const SegBlock *top, SectorDivider *divider) {
   std::vector<const Seg *> segs;
   CollectSegs(top, &segs);
+  // Sets this big are not strips beside a stray line: leave them be rather
+  // than try every pair of their corners.
+  if (segs.size() > MAX_SEGS) return false;
+  const SectorWeights weights = WeighSectors(segs);
   for (const Seg *seg : segs)
-    if (seg->linedef && ParallelDivider(seg, segs, divider) && Divides(*divider, segs)) return true;
-  return ChordDivider(segs, divider) || CornerDivider(segs, divider);
+    if (IsStray(seg) && CarveAround(seg, segs, weights, divider)) return true;
+  BestDivider best{segs, weights, {}, {}};
+  for (const Seg *seg : segs) {
+    SectorDivider parallel;
+    if (seg->linedef && ParallelDivider(seg, segs, &parallel)) best.Try(parallel);
+  }
+  ChordDividers(segs, &best);
+  CornerDividers(segs, &best);
+  if (!best.judgement.divides) return false;
+  *divider = best.divider;
+  return true;
 }

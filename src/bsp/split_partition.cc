@@ -1,0 +1,60 @@
+#include "bsp/split_partition.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "bsp/seg_scan.h"
+
+namespace {
+
+void CollectSegs(const SegBlock *top, std::vector<const Seg *> *segs) {
+  std::vector<const SegBlock *> waiting{top};
+  while (!waiting.empty()) {
+    const SegBlock *block = waiting.back();
+    waiting.pop_back();
+    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) segs->push_back(seg);
+    for (int i = 1; i >= 0; i--)
+      if (block->children[i]) waiting.push_back(block->children[i]);
+  }
+}
+
+int Sides(const SegTally &t) { return t.left_real + t.right_real + t.left_mini + t.right_mini; }
+
+// The candidate's cost when it splits real segs and each side gets a real
+// seg or a piece of one; -1 otherwise.
+int64_t CostWithPieces(const Seg *candidate, const std::vector<const Seg *> &segs, int split_factor) {
+  const CandidateLine line(candidate, split_factor);
+  SegTally t{};
+  int split_real = 0;
+  for (const Seg *seg : segs) {
+    const int before = Sides(t);
+    AddSegTerms<+1>(line, ScanOf(seg), &t);
+    // A seg that counts on neither side is split.
+    if (Sides(t) == before && seg->linedef) split_real++;
+  }
+  if (split_real == 0 || t.left_real + split_real == 0 || t.right_real + split_real == 0) return -1;
+  int64_t cost = t.cost;
+  cost += 100 * std::abs(t.left_real - t.right_real);
+  cost += 50 * std::abs(t.left_mini - t.right_mini);
+  if (line.slanted()) cost += 25;
+  return cost;
+}
+
+}  // namespace
+
+Seg *ChooseSplittingPartition(const SegBlock *top, int split_factor) {
+  std::vector<const Seg *> segs;
+  CollectSegs(top, &segs);
+  const Seg *best = nullptr;
+  int64_t best_cost = 0;
+  for (const Seg *candidate : segs) {
+    if (!candidate->linedef) continue;
+    const int64_t cost = CostWithPieces(candidate, segs, split_factor);
+    if (cost >= 0 && (!best || cost < best_cost)) {
+      best = candidate;
+      best_cost = cost;
+    }
+  }
+  return const_cast<Seg *>(best);
+}
