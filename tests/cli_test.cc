@@ -134,7 +134,7 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
@@ -147,6 +147,8 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   EXPECT_EQ(lines[23].substr(0, 6), "  -v5 ");
   EXPECT_EQ(lines[25], "Threads:");
   EXPECT_EQ(lines[26].substr(0, 17), "  -threads <nnn> ");
+  EXPECT_EQ(lines[28], "Level Selection:");
+  EXPECT_EQ(lines[29].substr(0, 17), "  -maps <list>   ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 
