@@ -35,7 +35,7 @@ bool IsHexenStyle(std::string_view name_space) {
 }
 
 // Keys a block must give: bit per key.
-enum Required : unsigned { kX = 1, kY = 2, kV1 = 4, kV2 = 8, kFront = 16, kSector = 32, kType = 64 };
+enum Required : unsigned { kX = 1, kY = 2, kV1 = 4, kV2 = 8, kSector = 16, kType = 32 };
 
 constexpr double kLowestCoordinate = -32768.0;
 constexpr double kHighestCoordinate = 32767.99998;
@@ -277,7 +277,7 @@ bool TextmapParser::ApplyLinedefKey(OpenBlock &block, const Token &key, const To
   };
   static constexpr Field kFields[] = {
       {"v1", kV1, &TextLinedef::v1},           {"v2", kV2, &TextLinedef::v2},
-      {"sidefront", kFront, &TextLinedef::side_front},
+      {"sidefront", 0, &TextLinedef::side_front},
       {"sideback", 0, &TextLinedef::side_back}, {"special", 0, &TextLinedef::special},
       {"arg0", 0, &TextLinedef::arg0},         {"id", 0, &TextLinedef::id}};
   for (const Field &field : kFields) {
@@ -308,7 +308,7 @@ bool TextmapParser::ApplyThingKey(OpenBlock &block, const Token &key, const Toke
 bool TextmapParser::CheckMissing(const OpenBlock &block, unsigned required) {
   static constexpr std::pair<unsigned, const char *> kKeys[] = {
       {kX, "x"}, {kY, "y"}, {kV1, "v1"}, {kV2, "v2"},
-      {kFront, "sidefront"}, {kSector, "sector"}, {kType, "type"}};
+      {kSector, "sector"}, {kType, "type"}};
   for (const auto &[bit, name] : kKeys)
     if ((required & bit) && !(block.given & bit))
       return Fail(block.line, std::string(KindName(block.kind)) + " " +
