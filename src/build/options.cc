@@ -48,7 +48,8 @@ const Option options[] = {
     {"compress", Value::None, nullptr, &BuildInfo::compress_nodes, nullptr},
     {"v5", Value::None, nullptr, &BuildInfo::v5_gl_nodes, nullptr},
     {"threads", Value::Number, nullptr, &BuildInfo::threads, "Missing threads value"},
-    {"maps", Value::Text, &BuildInfo::level_patterns, nullptr, "Missing level names for the -maps option"},
+    {"maps", Value::Text, &BuildInfo::level_patterns, nullptr,
+     "Missing level names for the -maps option"},
 };
 
 const Option *FindOption(const char *name) {

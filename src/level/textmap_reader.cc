@@ -109,7 +109,8 @@ bool TextmapParser::Parse(std::string *error) {
     Token token = lexer_.NextKey();
     if (token.kind == TokenKind::End) {
       if (!any) Fail(token.line, "the lump is empty");
-      else if (!saw_namespace_) error_ = "TEXTMAP of " + std::string(level_name_) + ": no namespace statement";
+      else if (!saw_namespace_)
+        error_ = "TEXTMAP of " + std::string(level_name_) + ": no namespace statement";
       else if (CheckIndices()) return true;
       break;
     }
