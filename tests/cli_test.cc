@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,8 +74,9 @@ void PutName(std::string &out, const char *name) {
   out += std::string(name).append(8, '\0').substr(0, 8);
 }
 
-// A PWAD holding MAP01: one square sector, no nodes.
-void WriteSquareRoom(const std::string &path) {
+// A PWAD holding one square sector, no nodes, under each level name.
+void WriteSquareRoom(const std::string &path,
+                     const std::vector<std::string> &levels = {"MAP01"}) {
   std::string vertexes, linedefs, sidedefs, sectors;
   // Clockwise, so the right side of every line faces into the room.
   for (int coordinate : {0, 0, 0, 256, 256, 256, 256, 0}) Put(vertexes, coordinate, 2);
@@ -87,20 +90,69 @@ void WriteSquareRoom(const std::string &path) {
   PutName(sectors, "FLOOR"), PutName(sectors, "CEIL");
   Put(sectors, 160, 2), Put(sectors, 0, 2), Put(sectors, 0, 2);
 
-  const std::pair<const char *, std::string> lumps[] = {
-      {"MAP01", ""},         {"THINGS", ""},          {"LINEDEFS", linedefs},
-      {"SIDEDEFS", sidedefs}, {"VERTEXES", vertexes}, {"SECTORS", sectors}};
+  std::vector<std::pair<std::string, std::string>> lumps;
+  for (const std::string &level : levels)
+    lumps.insert(lumps.end(), {{level, ""},
+                               {"THINGS", ""},
+                               {"LINEDEFS", linedefs},
+                               {"SIDEDEFS", sidedefs},
+                               {"VERTEXES", vertexes},
+                               {"SECTORS", sectors}});
   std::string data, directory;
   int offset = 12;
   for (const auto &[name, bytes] : lumps) {
     Put(directory, offset, 4), Put(directory, static_cast<int>(bytes.size()), 4);
-    PutName(directory, name);
+    PutName(directory, name.c_str());
     data += bytes;
     offset += static_cast<int>(bytes.size());
   }
   std::string wad = "PWAD";
-  Put(wad, 6, 4), Put(wad, offset, 4);
+  Put(wad, static_cast<int>(lumps.size()), 4), Put(wad, offset, 4);
   std::ofstream(path, std::ios::binary) << wad << data << directory;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+int Get32(const std::string &bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; i--) value = value << 8 | static_cast<uint8_t>(bytes.at(at + i));
+  return static_cast<int>(value);
+}
+
+// The entries of a WAD file: names and data, in directory order.
+Entries ReadEntries(const std::string &path) {
+  const std::string file = ReadFile(path);
+  Entries entries;
+  if (file.size() < 12) return entries;
+  const int count = Get32(file, 4), directory = Get32(file, 8);
+  for (int i = 0; i < count; i++) {
+    const size_t at = static_cast<size_t>(directory) + 16 * static_cast<size_t>(i);
+    std::string name = file.substr(at + 8, 8);
+    name.resize(name.find('\0') == std::string::npos ? 8 : name.find('\0'));
+    entries.emplace_back(name, file.substr(static_cast<size_t>(Get32(file, at)),
+                                           static_cast<size_t>(Get32(file, at + 4))));
+  }
+  return entries;
+}
+
+// The entries from the one named `from` up to (not including) the next
+// one whose name is in `ends`, or the end.
+Entries Slice(const Entries &entries, const std::string &from,
+              const std::vector<std::string> &ends) {
+  Entries slice;
+  bool inside = false;
+  for (const auto &entry : entries) {
+    if (inside && std::find(ends.begin(), ends.end(), entry.first) != ends.end()) break;
+    inside = inside || entry.first == from;
+    if (inside) slice.push_back(entry);
+  }
+  return slice;
+}
+
+std::vector<std::string> Names(const Entries &entries) {
+  std::vector<std::string> names;
+  for (const auto &entry : entries) names.push_back(entry.first);
+  return names;
 }
 
 const std::string banner = "\n*** Tarvik Node Builder " TARVIK_VERSION " ***\n";
@@ -134,7 +186,7 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
@@ -147,6 +199,8 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   EXPECT_EQ(lines[23].substr(0, 6), "  -v5 ");
   EXPECT_EQ(lines[25], "Threads:");
   EXPECT_EQ(lines[26].substr(0, 17), "  -threads <nnn> ");
+  EXPECT_EQ(lines[28], "Level Selection:");
+  EXPECT_EQ(lines[29].substr(0, 17), "  -maps <list>   ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 
@@ -200,4 +254,46 @@ TEST(Cli, MessagesGoToStandardOutputAndProgressToTheErrorStream) {
       EXPECT_EQ(run.err.find_first_not_of(" -%0123456789\b"), std::string::npos) << run.err;
     }
   }
+}
+
+// -maps: the levels it names are built, the others copied as they came; a
+// name too long for GL_<name> gets GL_LEVEL.
+TEST(Cli, MapsBuildsTheNamedLevelsAndCopiesTheRest) {
+  const std::vector<std::string> levels = {"MAP01", "E1M1", "SKYMAP", "MAP02"};
+  TempFolder folder;
+  WriteSquareRoom(folder.path + "/rooms.wad", levels);
+  Outcome run = RunTarvik({"-noprog", "-maps", "map0?,Sky*", "rooms.wad", "-o", "out.wad"}, folder);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Entries in = ReadEntries(folder.path + "/rooms.wad");
+  const Entries out = ReadEntries(folder.path + "/out.wad");
+  EXPECT_EQ(Slice(out, "E1M1", levels), Slice(in, "E1M1", levels));
+  const std::vector<std::string> built = {"MAP01", "SKYMAP", "MAP02"};
+  for (const std::string &level : built) {
+    SCOPED_TRACE(level);
+    EXPECT_NE(run.out.find("Building normal and GL nodes on " + level + "\n"), std::string::npos);
+    const Entries slice = Slice(out, level, levels);
+    const std::string marker = level.size() > 5 ? "GL_LEVEL" : "GL_" + level;
+    const auto names = Names(slice);
+    ASSERT_NE(std::find(names.begin(), names.end(), marker), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "NODES"), names.end());
+  }
+  EXPECT_EQ(run.out.find("E1M1"), std::string::npos);
+  const Entries skymap = Slice(out, "SKYMAP", levels);
+  auto gl_level = std::find_if(skymap.begin(), skymap.end(),
+                               [](const auto &entry) { return entry.first == "GL_LEVEL"; });
+  ASSERT_NE(gl_level, skymap.end());
+  EXPECT_EQ(gl_level->second, "LEVEL=SKYMAP\n");
+
+  // The levels left out stay out of a GWA file.
+  run = RunTarvik({"-noprog", "-maps", "MAP01", "rooms.wad", "-o", "out.gwa"}, folder);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Names(ReadEntries(folder.path + "/out.gwa")),
+            (std::vector<std::string>{"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES",
+                                      "GL_PVS"}));
+
+  // A pattern that picks no level stops the run before anything is written.
+  run = RunTarvik({"-noprog", "-maps", "MAP01,E2*", "rooms.wad", "-o", "none.wad"}, folder);
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.err, "Error: No level matches E2*\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/none.wad"));
 }

@@ -10,6 +10,7 @@
 #include "wad/wad_file.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
+#include "wad/level_selection.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 
@@ -180,6 +181,7 @@ int LoadWad(const char *path) {
   WadReadOptions options;
   options.load_everything = info.load_everything != 0;
   options.write_gwa = info.write_gwa != 0;
+  options.level_patterns = SplitLevelPatterns(info.level_patterns);
   TestHost *host = world.report.host;
   std::string error;
   bool loaded = LoadWad(world.wad, path, options, world.report, world.progress, &error);

@@ -33,6 +33,13 @@ const char kRoom[] =
 
 Bytes Text(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
+std::string Replaced(std::string text, const std::string &from, const std::string &to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 std::vector<std::string> Names(const WadImage &image) {
   std::vector<std::string> names;
   for (const WadEntry &entry : image.entries) names.push_back(entry.name);
@@ -124,6 +131,12 @@ TEST_F(UdmfLevelsTest, BrokenTextStopsTheRunAndWritesNothing) {
                                                              "sidefront = 0; }\n")},
         {"ENDMAP", {}}},
        "TEXTMAP of MAP01, line 16: "},
+      {{{"MAP01", {}}, {"TEXTMAP", Text(Replaced(kRoom, "x = 256.5", "x = 40000.0"))},
+        {"ENDMAP", {}}},
+       "TEXTMAP of MAP01, line 4: vertex 2: x = 40000.0 lies outside the range nodes can hold"},
+      {{{"MAP01", {}}, {"TEXTMAP", Text(Replaced(kRoom, "namespace = \"doom\";", ""))},
+        {"ENDMAP", {}}},
+       "TEXTMAP of MAP01: no namespace statement"},
   };
   for (const Case &c : cases) {
     std::remove(out.c_str());
@@ -131,6 +144,24 @@ TEST_F(UdmfLevelsTest, BrokenTextStopsTheRunAndWritesNothing) {
     EXPECT_EQ(host.comms.error_text.rfind(c.error, 0), 0u) << host.comms.error_text;
     EXPECT_FALSE(FileExists(out)) << c.error;
   }
+}
+
+// Keys that are no names and a line without a front side, as some editors
+// write them: the level is built, with one minor warning for the keys and
+// the binary levels' warning for the line.
+TEST_F(UdmfLevelsTest, WhatEditorsWriteIsBuiltWithWarnings) {
+  std::string text = Replaced(kRoom, "type = 1;", "type = 1; 1 = true; 2 = true; 4 = true;");
+  text = Replaced(text, "v2 = 2; sidefront = 1;", "v2 = 2;");
+  host.info.show_minor_warnings = 1;
+  ASSERT_EQ(Build({{"SKYMAP", {}}, {"TEXTMAP", Text(text)}, {"ENDMAP", {}}}), BuildSucceeded)
+      << host.comms.error_text;
+  EXPECT_EQ(TestHost::CountMessages("Warning: Linedef #1 has no right sidedef!\n"), 1);
+  EXPECT_EQ(TestHost::CountMessages(
+                "Warning: TEXTMAP of SKYMAP, line 15: key '1' in thing is no key name: kept as an "
+                "unknown key (3 such in the level)\n"),
+            1);
+  EXPECT_EQ(Names(ReadWadFile(out)),
+            (std::vector<std::string>{"SKYMAP", "TEXTMAP", "ZNODES", "ENDMAP"}));
 }
 
 }  // namespace

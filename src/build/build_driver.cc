@@ -12,6 +12,7 @@
 #include "build/level_workers.h"
 #include "build/tarvik.h"
 #include "wad/level_lumps.h"
+#include "wad/level_selection.h"
 #include "wad/wad_reader.h"
 #include "wad/wad_writer.h"
 
@@ -68,6 +69,20 @@ int BuildAllLevels(Run &run) {
   return result;
 }
 
+// A pattern of -maps that picks no level is a mistake worth stopping for,
+// before anything is built or written.
+bool EveryPatternMatches(Run &run, const std::vector<std::string> &patterns) {
+  for (const std::string &pattern : patterns) {
+    const auto &names = run.wad.level_names;
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string &name) { return LevelNameMatches(pattern, name); })) {
+      run.comms.error_text = "No level matches " + pattern;
+      return false;
+    }
+  }
+  return true;
+}
+
 int RunSteps(Run &run) {
   const BuildInfo &info = run.info;
   if (info.input_path.empty() || info.output_path.empty()) {
@@ -85,9 +100,11 @@ int RunSteps(Run &run) {
   WadReadOptions options;
   options.load_everything = info.load_everything != 0;
   options.write_gwa = info.write_gwa != 0;
+  options.level_patterns = SplitLevelPatterns(info.level_patterns);
   if (!LoadWad(run.wad, info.input_path.c_str(), options, run.report, run.progress,
                &run.comms.error_text))
     return BuildReadFailed;
+  if (!EveryPatternMatches(run, options.level_patterns)) return BuildFailed;
   if (LevelCount(run.wad) == 0) {
     run.comms.error_text = "No levels found in wad !";
     return BuildFailed;

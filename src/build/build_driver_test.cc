@@ -124,6 +124,30 @@ TEST_F(BuildDriverTest, ShowsTheBuildOfThreeLevels) {
     EXPECT_NE(FindEntry(image, name), nullptr) << name;
 }
 
+// With -maps the bars count the selected levels alone.
+TEST_F(BuildDriverTest, ProgressCountsTheSelectedLevelsOnly) {
+  std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
+  std::string out = TempPath();
+  info.threads = 1;
+  info.level_patterns = "*2,E?M?";
+  ASSERT_EQ(Run(in, out), BuildFailed);
+  EXPECT_EQ(host.comms.error_text, "No level matches E?M?");
+  EXPECT_FALSE(FileExists(out));
+
+  info.level_patterns = "*2";
+  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << TestHost::fatal;
+  std::vector<std::string> bar_texts;
+  for (const auto &call : TestHost::display)
+    if (call.rfind("text 1 Building", 0) == 0 || call.rfind("limit 2 ", 0) == 0)
+      bar_texts.push_back(call);
+  EXPECT_EQ(bar_texts, (std::vector<std::string>{"limit 2 10",
+                                                 "text 1 Building normal and GL nodes on MAP02"}));
+  WadImage image = ReadWadFile(out);
+  EXPECT_NE(FindEntry(image, "GL_MAP02"), nullptr);
+  EXPECT_EQ(FindEntry(image, "GL_MAP01"), nullptr);
+  EXPECT_EQ(FindEntry(image, "GL_MAP03"), nullptr);
+}
+
 BuildComms *cancel_target = nullptr;
 
 TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {

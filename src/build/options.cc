@@ -16,12 +16,12 @@ constexpr int MAX_THREADS = 256;
 
 unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
-enum class Value { None, FileName, Number };
+enum class Value { None, FileName, Number, Text };
 
 struct Option {
   const char *name;
   Value value;
-  std::string BuildInfo::*text;  // set for Value::FileName
+  std::string BuildInfo::*text;  // set for Value::FileName and Value::Text
   int32_t BuildInfo::*field;     // the number, or the flag set to 1
   const char *missing;           // error when the value is missing
 };
@@ -48,6 +48,8 @@ const Option options[] = {
     {"compress", Value::None, nullptr, &BuildInfo::compress_nodes, nullptr},
     {"v5", Value::None, nullptr, &BuildInfo::v5_gl_nodes, nullptr},
     {"threads", Value::Number, nullptr, &BuildInfo::threads, "Missing threads value"},
+    {"maps", Value::Text, &BuildInfo::level_patterns, nullptr,
+     "Missing level names for the -maps option"},
 };
 
 const Option *FindOption(const char *name) {
@@ -127,7 +129,7 @@ int ParseOptions(BuildInfo &info, BuildComms &comms, const char *const *args, in
     // The value is the next argument, whatever it looks like.
     if (i + 1 >= count) return Reject(comms, option->missing);
     const char *value = args[++i];
-    if (option->value == Value::FileName)
+    if (option->text)
       info.*option->text = value;
     else
       info.*option->field = ReadNumber(value);

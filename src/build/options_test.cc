@@ -61,6 +61,7 @@ TEST(ParseOptions, ValuesAreTakenWhateverTheyLookLikeAndLaterOnesWin) {
   EXPECT_EQ(p.info.show_minor_warnings, 0);
   EXPECT_EQ(p.info.split_factor, 0);  // no digits reads as 0
   EXPECT_EQ(Parse({"-o", "-warn"}).info.output_path, "-warn");
+  EXPECT_EQ(Parse({"-MAPS", "map0?,E*", "-maps", "-skymap"}).info.level_patterns, "-skymap");
 }
 
 TEST(ParseOptions, HugeNumbersClampInsteadOfWrapping) {
@@ -77,6 +78,7 @@ TEST(ParseOptions, Errors) {
       {{"-factor"}, "Missing factor value"},
       {{"in.wad", "-maxblock"}, "Missing maxblock value"},
       {{"-o"}, "Missing filename for the -o option"},
+      {{"in.wad", "-maps"}, "Missing level names for the -maps option"},
       {{"a.wad", "b.wad"}, "Too many filenames.  Use the -o option"},
       {{"-"}, "Unknown option: -"},
       {{"--"}, "Unknown option: --"},

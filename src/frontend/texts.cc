@@ -53,7 +53,10 @@ const char help_text[] =
     "  -v5              Writes V5 GL nodes for every level\n"
     "\n"
     "Threads:\n"
-    "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n";
+    "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n"
+    "\n"
+    "Level Selection:\n"
+    "  -maps <list>     Builds only the levels named (MAP01,E?M*); copies the rest\n";
 
 bool IsHelpRequest(const char *arg) {
   static const char *const requests[] = {"/?", "-h", "-help", "--help", "-HELP", "--HELP"};

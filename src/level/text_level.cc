@@ -89,5 +89,9 @@ void ReadTextLevel(Level &level) {
   TextLevel parsed;
   std::string error;
   if (!ReadTextmap(text, level.name(), &parsed, &error)) FailFatal("%s", error.c_str());
+  if (parsed.odd_keys > 0)
+    level.report.MinorWarning(
+        "TEXTMAP of %s, %s is no key name: kept as an unknown key (%d such in the level)\n",
+        level.name().c_str(), parsed.first_odd_key.c_str(), parsed.odd_keys);
   LoadTextRecords(level, parsed);
 }

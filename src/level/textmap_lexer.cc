@@ -1,5 +1,6 @@
 #include "level/textmap_lexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -219,6 +220,28 @@ Token TextmapLexer::LexNumber() {
   token.kind = TokenKind::Integer;
   token.integer = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   token.number = static_cast<double>(token.integer);
+  return token;
+}
+
+Token TextmapLexer::NextKey() {
+  if (failed_ || !SkipBlanks()) return Fail(failed_line_, error_);
+  auto ends_word = [&](size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text_[i]);
+    return c <= ' ' || c == '=' || c == ';' || c == '{' || c == '}' || c == '"' ||
+           (c == '/' && i + 1 < text_.size() && (text_[i + 1] == '/' || text_[i + 1] == '*'));
+  };
+  const size_t start = at_;
+  size_t end = start;
+  while (end < text_.size() && !ends_word(end)) end++;
+  std::string_view word = text_.substr(start, end - start);
+  const bool name = !word.empty() && IsLetter(word[0]) &&
+                    std::all_of(word.begin(), word.end(), IsWordChar);
+  if (word.empty() || name) return Next();
+  Token token;
+  token.kind = TokenKind::OddKey;
+  token.line = line_;
+  token.text = word;
+  at_ = end;
   return token;
 }
 

@@ -21,6 +21,7 @@ enum class TokenKind {
   Semicolon,
   OpenBrace,
   CloseBrace,
+  OddKey,      // where a key belongs, a word that is no name (such as "1")
   Error,       // the lexer's error() says what is wrong
 };
 
@@ -41,6 +42,10 @@ class TextmapLexer {
 
   // The next token; after End or Error, the same again.
   Token Next();
+  // The next token where a key belongs: as Next, but a run of characters
+  // that cannot start any other token there (say "1" or "user-x") is one
+  // OddKey, since some editors write such keys and engines read past them.
+  Token NextKey();
   const std::string &error() const { return error_; }
 
  private:

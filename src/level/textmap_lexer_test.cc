@@ -135,4 +135,34 @@ TEST(TextmapLexer, IdentifiersIgnoreCase) {
   EXPECT_FALSE(SameIdentifier("v1", "v2"));
 }
 
+// Where a key belongs, any word that is no name is one odd key, up to the
+// first blank, '=', ';', brace, quote or comment.
+TEST(TextmapLexer, NextKeyTakesWordsThatAreNoNamesWhole) {
+  const struct {
+    const char *text;
+    TokenKind kind;
+    const char *token;
+  } cases[] = {
+      {"  1 = true;", TokenKind::OddKey, "1"},
+      {"user-x=1;", TokenKind::OddKey, "user-x"},
+      {"-5// comment", TokenKind::OddKey, "-5"},
+      {"0x1F;", TokenKind::OddKey, "0x1F"},
+      {"\xC3\xA9t\xC3\xA9 = 1;", TokenKind::OddKey, "\xC3\xA9t\xC3\xA9"},
+      {"user_x = 1;", TokenKind::Identifier, "user_x"},
+      {"} x", TokenKind::CloseBrace, "}"},
+      {"\"key\" = 1;", TokenKind::String, "key"},
+      {"/* only */", TokenKind::End, ""},
+  };
+  for (const auto &c : cases) {
+    TextmapLexer lexer(c.text);
+    Token token = lexer.NextKey();
+    EXPECT_EQ(token.kind, c.kind) << c.text;
+    EXPECT_EQ(token.text, c.token) << c.text;
+  }
+  TextmapLexer lexer("1 = 2;");
+  lexer.NextKey();
+  EXPECT_EQ(lexer.Next().kind, TokenKind::Equals);
+  EXPECT_EQ(lexer.Next().kind, TokenKind::Integer) << "a value is read as ever";
+}
+
 }  // namespace

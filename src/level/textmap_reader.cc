@@ -35,7 +35,10 @@ bool IsHexenStyle(std::string_view name_space) {
 }
 
 // Keys a block must give: bit per key.
-enum Required : unsigned { kX = 1, kY = 2, kV1 = 4, kV2 = 8, kFront = 16, kSector = 32, kType = 64 };
+enum Required : unsigned { kX = 1, kY = 2, kV1 = 4, kV2 = 8, kSector = 16, kType = 32 };
+
+constexpr double kLowestCoordinate = -32768.0;
+constexpr double kHighestCoordinate = 32767.99998;
 
 // The block being read: its record and which required keys it gave.
 struct OpenBlock {
@@ -71,6 +74,8 @@ class TextmapParser {
                   const char *target);
 
   bool Number(const OpenBlock &block, const Token &key, const Token &value, double *out);
+  bool Coordinate(const OpenBlock &block, const Token &key, const Token &value, double *out);
+  void NoteOddKey(const Token &key, std::string_view where);
   bool Integer(const OpenBlock &block, const Token &key, const Token &value, int *out);
   std::string Where(const OpenBlock &block, const Token &key) const;
   bool Fail(int line, const std::string &what);
@@ -80,6 +85,7 @@ class TextmapParser {
   std::string_view level_name_;
   TextLevel *level_;
   std::string error_;
+  bool saw_namespace_ = false;
   size_t counts_[5] = {};
   // The opening line of each linedef and sidedef block, for messages about
   // their indices, which can only be checked once every block is known.
@@ -100,9 +106,11 @@ std::string TextmapParser::Where(const OpenBlock &block, const Token &key) const
 bool TextmapParser::Parse(std::string *error) {
   bool any = false;
   for (;;) {
-    Token token = lexer_.Next();
+    Token token = lexer_.NextKey();
     if (token.kind == TokenKind::End) {
       if (!any) Fail(token.line, "the lump is empty");
+      else if (!saw_namespace_)
+        error_ = "TEXTMAP of " + std::string(level_name_) + ": no namespace statement";
       else if (CheckIndices()) return true;
       break;
     }
@@ -119,16 +127,21 @@ bool TextmapParser::Parse(std::string *error) {
 
 // A global assignment or a block.
 bool TextmapParser::Statement(const Token &name) {
-  if (name.kind != TokenKind::Identifier)
+  const bool odd = name.kind == TokenKind::OddKey;
+  if (name.kind != TokenKind::Identifier && !odd)
     return Fail(name.line, "expected a key or a block name, found '" + Shown(name.text) + "'");
   Token next = lexer_.Next();
   if (next.kind == TokenKind::Error) return LexerFailed(next);
+  if (odd && next.kind != TokenKind::Equals)
+    return Fail(name.line, "expected a key or a block name, found '" + Shown(name.text) + "'");
   if (next.kind == TokenKind::OpenBrace) return Block(name);
   if (next.kind != TokenKind::Equals)
     return Fail(next.line, "expected '=' or '{' after " + Shown(name.text));
   Token value;
   if (!Assignment(name, &value)) return false;
-  if (SameIdentifier(name.text, "namespace")) {
+  if (odd) NoteOddKey(name, "global");
+  if (!odd && SameIdentifier(name.text, "namespace")) {
+    saw_namespace_ = true;
     if (value.kind != TokenKind::String) return Fail(value.line, "namespace must be a string");
     level_->name_space = UnescapeString(value.text);
     level_->hexen_style = IsHexenStyle(level_->name_space);
@@ -163,11 +176,14 @@ bool TextmapParser::Block(const Token &name) {
   block.line = name.line;
   if (block.kind != BlockKind::Unknown) block.number = counts_[static_cast<int>(block.kind)];
   for (;;) {
-    Token key = lexer_.Next();
+    Token key = lexer_.NextKey();
     switch (key.kind) {
       case TokenKind::CloseBrace:
         return CloseBlock(block);
       case TokenKind::Identifier:
+        break;
+      case TokenKind::OddKey:
+        NoteOddKey(key, name.text);
         break;
       case TokenKind::Error:
         return LexerFailed(key);
@@ -185,8 +201,15 @@ bool TextmapParser::Block(const Token &name) {
     if (equals.kind != TokenKind::Equals)
       return Fail(equals.line, "expected '=' after " + Shown(key.text));
     Token value;
-    if (!Assignment(key, &value) || !ApplyKey(block, key, value)) return false;
+    if (!Assignment(key, &value)) return false;
+    if (key.kind != TokenKind::OddKey && !ApplyKey(block, key, value)) return false;
   }
+}
+
+void TextmapParser::NoteOddKey(const Token &key, std::string_view where) {
+  if (level_->odd_keys++ == 0)
+    level_->first_odd_key = "line " + std::to_string(key.line) + ": key '" + Shown(key.text) +
+                            "' in " + Shown(where);
 }
 
 bool TextmapParser::Number(const OpenBlock &block, const Token &key, const Token &value,
@@ -228,13 +251,23 @@ bool TextmapParser::ApplyKey(OpenBlock &block, const Token &key, const Token &va
 bool TextmapParser::ApplyVertexKey(OpenBlock &block, const Token &key, const Token &value) {
   if (SameIdentifier(key.text, "x")) {
     block.given |= kX;
-    return Number(block, key, value, &block.vertex.x);
+    return Coordinate(block, key, value, &block.vertex.x);
   }
   if (SameIdentifier(key.text, "y")) {
     block.given |= kY;
-    return Number(block, key, value, &block.vertex.y);
+    return Coordinate(block, key, value, &block.vertex.y);
   }
   return true;
+}
+
+// Split vertices and node lines hold 16.16 fixed point: a vertex beyond it
+// could only give nodes that point elsewhere.
+bool TextmapParser::Coordinate(const OpenBlock &block, const Token &key, const Token &value,
+                               double *out) {
+  if (!Number(block, key, value, out)) return false;
+  if (*out >= kLowestCoordinate && *out <= kHighestCoordinate) return true;
+  return Fail(value.line, "vertex " + std::to_string(block.number) + ": " + Shown(key.text) +
+                              " = " + Shown(value.text) + " lies outside the range nodes can hold");
 }
 
 bool TextmapParser::ApplyLinedefKey(OpenBlock &block, const Token &key, const Token &value) {
@@ -245,7 +278,7 @@ bool TextmapParser::ApplyLinedefKey(OpenBlock &block, const Token &key, const To
   };
   static constexpr Field kFields[] = {
       {"v1", kV1, &TextLinedef::v1},           {"v2", kV2, &TextLinedef::v2},
-      {"sidefront", kFront, &TextLinedef::side_front},
+      {"sidefront", 0, &TextLinedef::side_front},
       {"sideback", 0, &TextLinedef::side_back}, {"special", 0, &TextLinedef::special},
       {"arg0", 0, &TextLinedef::arg0},         {"id", 0, &TextLinedef::id}};
   for (const Field &field : kFields) {
@@ -276,7 +309,7 @@ bool TextmapParser::ApplyThingKey(OpenBlock &block, const Token &key, const Toke
 bool TextmapParser::CheckMissing(const OpenBlock &block, unsigned required) {
   static constexpr std::pair<unsigned, const char *> kKeys[] = {
       {kX, "x"}, {kY, "y"}, {kV1, "v1"}, {kV2, "v2"},
-      {kFront, "sidefront"}, {kSector, "sector"}, {kType, "type"}};
+      {kSector, "sector"}, {kType, "type"}};
   for (const auto &[bit, name] : kKeys)
     if ((required & bit) && !(block.given & bit))
       return Fail(block.line, std::string(KindName(block.kind)) + " " +
@@ -291,7 +324,9 @@ bool TextmapParser::CloseBlock(const OpenBlock &block) {
       level_->vertices.push_back(block.vertex);
       break;
     case BlockKind::Linedef:
-      if (!CheckMissing(block, kV1 | kV2 | kFront)) return false;
+      // A line without a front side is built as a binary one is: with a
+      // warning about its missing right side.
+      if (!CheckMissing(block, kV1 | kV2)) return false;
       level_->linedefs.push_back(block.linedef);
       linedef_lines_.push_back(block.line);
       break;
@@ -333,8 +368,6 @@ bool TextmapParser::CheckIndices() {
     if (!CheckIndex(BlockKind::Linedef, n, "v1", line.v1, vertices, "vertex") ||
         !CheckIndex(BlockKind::Linedef, n, "v2", line.v2, vertices, "vertex"))
       return false;
-    if (line.side_front == -1 && line.side_back == -1)
-      return Fail(linedef_lines_[n], "linedef " + std::to_string(n) + " has no side");
     if ((line.side_front != -1 &&
          !CheckIndex(BlockKind::Linedef, n, "sidefront", line.side_front, sides, "sidedef")) ||
         (line.side_back != -1 &&

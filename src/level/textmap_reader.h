@@ -19,7 +19,7 @@ struct TextVertex {
 struct TextLinedef {
   int v1 = 0;
   int v2 = 0;
-  int side_front = -1;  // -1 only when the line has a back side
+  int side_front = -1;  // -1: none, as for a binary line without a right side
   int side_back = -1;   // -1: one-sided
   int special = 0;
   int arg0 = 0;
@@ -48,12 +48,18 @@ struct TextLevel {
   std::vector<TextSidedef> sidedefs;
   int sector_count = 0;
   std::vector<TextThing> things;
+  // Keys that are no names (such as "1"), kept as unknown keys: how many,
+  // and where the first one stands ("line <n>: key '<key>' in <block>").
+  int odd_keys = 0;
+  std::string first_odd_key;
   bool operator==(const TextLevel &) const = default;
 };
 
 // Reads text into *level. On a broken text returns false with *error set to
-// "TEXTMAP of <level_name>, line <n>: <what is wrong>"; every index in a
-// level read without error names an existing record.
+// "TEXTMAP of <level_name>, line <n>: <what is wrong>" (or "TEXTMAP of
+// <level_name>: no namespace statement"); every index in a level read
+// without error names an existing record, every vertex lies where node
+// lumps can name it.
 bool ReadTextmap(std::string_view text, std::string_view level_name, TextLevel *level,
                  std::string *error);
 

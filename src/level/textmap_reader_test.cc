@@ -140,7 +140,8 @@ TEST(TextmapReader, ReportsBrokenTextsWithTheLevelAndTheLine) {
       {RoomWith("thing {", "thing"), "line 2: expected '=' or '{' after thing"},
       {RoomWith("thing {", "thing { vertex {"), "line 2: a block inside block thing"},
       {kRoom + "}", "line 15: expected a key or a block name, found '}'"},
-      {kRoom + "5 = 4;", "line 15: expected a key or a block name, found '5'"},
+      {kRoom + "5 { }", "line 15: expected a key or a block name, found '5'"},
+      {kRoom + "-x;", "line 15: expected a key or a block name, found '-x'"},
       {RoomWith("type = 1;", "type = 1; = 2;"), "line 2: expected a key or '}' in block thing"},
       {RoomWith("\"doom\"", "doom"), "line 1: namespace must be a string"},
       {std::string(100000, 'k') + " 5;", "line 1: expected '=' or '{' after kkkkkkkkkkkkkkkkkkkkkkkk..."},
@@ -162,11 +163,9 @@ TEST(TextmapReader, ReportsBrokenTextsWithTheLevelAndTheLine) {
        "line 9: sidedef 0: sector = -1 names no sector (there are 2)"},
       {Replaced(kRoom, "sector { }\n", ""),
        "line 9: sidedef 0: sector = 0 names no sector (there are none)"},
-      {RoomWith("sidefront = 0;", "sidefront = -1;"), "line 6: linedef 0 has no side"},
       // required keys
       {RoomWith("v1 = 0;", ""), "line 6: linedef 0 has no v1"},
       {RoomWith("v2 = 0;", ""), "line 8: linedef 2 has no v2"},
-      {RoomWith("sidefront = 1;", ""), "line 7: linedef 1 has no sidefront"},
       {RoomWith("x = 0.0;", ""), "line 3: vertex 0 has no x"},
       {RoomWith("y = 128.0;", ""), "line 4: vertex 1 has no y"},
       {RoomWith("sector = 1;", "Sector_ = 1;"), "line 11: sidedef 2 has no sector"},
@@ -183,6 +182,17 @@ TEST(TextmapReader, ReportsBrokenTextsWithTheLevelAndTheLine) {
       {RoomWith("v1 = 1;", "v1 = 1.0;"), "line 7: v1 of linedef 1 is not an integer"},
       {RoomWith("sector = 1;", "sector = true;"), "line 11: sector of sidedef 2 is not an integer"},
       {RoomWith("x = 0.0;", "x = 0.0.0;"), "line 3: invalid number '0.0.0'"},
+      // coordinates that node lumps cannot hold
+      {RoomWith("x = 128.5;", "x = 40000.0;"),
+       "line 5: vertex 2: x = 40000.0 lies outside the range nodes can hold"},
+      {RoomWith("x = 128.5;", "x = 1.0e308;"),
+       "line 5: vertex 2: x = 1.0e308 lies outside the range nodes can hold"},
+      {RoomWith("y = 128.0; }\nvertex", "\ny = -32768.01; }\nvertex"),
+       "line 5: vertex 1: y = -32768.01 lies outside the range nodes can hold"},
+      {RoomWith("x = 128.5;", "x = 32767.99999;"),
+       "line 5: vertex 2: x = 32767.99999 lies outside the range nodes can hold"},
+      {RoomWith("x = 128.5;", "x = 0x8000;"),
+       "line 5: vertex 2: x = 0x8000 lies outside the range nodes can hold"},
       {RoomWith("x = 0.0;", "x = 0.0 # 1;"), "line 3: unexpected character '#'"},
   };
   for (const auto &c : cases) {
@@ -190,6 +200,58 @@ TEST(TextmapReader, ReportsBrokenTextsWithTheLevelAndTheLine) {
     std::string error;
     EXPECT_FALSE(ReadTextmap(c.text, "MAP07", &level, &error)) << c.error;
     EXPECT_EQ(error, std::string("TEXTMAP of MAP07, ") + c.error);
+  }
+}
+
+TEST(TextmapReader, ATextWithoutANamespaceIsRefused) {
+  TextLevel level;
+  std::string error;
+  EXPECT_FALSE(ReadTextmap(RoomWith("namespace = \"doom\";", "// no namespace"), "SKYMAP",
+                           &level, &error));
+  EXPECT_EQ(error, "TEXTMAP of SKYMAP: no namespace statement");
+}
+
+// What real editors write and engines load: keys that are no names, lines
+// without a front side, vertices at the very edge of the range.
+TEST(TextmapReader, ReadsWhatEditorsReallyWrite) {
+  TextLevel no_front = RoomLevel();
+  no_front.linedefs[1].side_front = -1;
+  TextLevel no_sides = RoomLevel();
+  no_sides.linedefs[0].side_front = -1;
+  TextLevel edges = RoomLevel();
+  edges.vertices[2] = {-32768.0, 32767.99998};
+  const struct {
+    const char *what;
+    std::string text;
+    TextLevel expected;
+    int odd_keys;
+    const char *first_odd_key;
+  } cases[] = {
+      {"digit keys in a thing",
+       RoomWith("angle = 90;", "angle = 90; 1 = true; 2 = true; 4 = true;"), RoomLevel(), 3,
+       "line 2: key '1' in thing"},
+      {"odd keys in other blocks and globally",
+       RoomWith("sector { }\nsector { }", "sector { -x = 1; }\n0x10 = \"a\";\nsector { }") +
+           "user.note = 2.5;\n",
+       RoomLevel(), 3, "line 13: key '-x' in sector"},
+      {"a key that is no name takes no value meant for a known key",
+       RoomWith("x = 0.0; y = 0.0;", "x = 0.0; y = 0.0; x-1 = 99.0;"), RoomLevel(), 1,
+       "line 3: key 'x-1' in vertex"},
+      {"no sidefront", RoomWith("sidefront = 1; ", ""), no_front, 0, ""},
+      {"no side at all", RoomWith("sidefront = 0;", ""), no_sides, 0, ""},
+      {"vertices at the edges of the range",
+       RoomWith("x = 128.5; y = 128.0;", "x = -32768.0; y = 32767.99998;"), edges, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TextLevel level;
+    std::string error;
+    ASSERT_TRUE(ReadTextmap(c.text, "MAP01", &level, &error)) << error;
+    EXPECT_EQ(level.odd_keys, c.odd_keys);
+    EXPECT_EQ(level.first_odd_key, c.first_odd_key);
+    level.odd_keys = 0;
+    level.first_odd_key.clear();
+    EXPECT_EQ(level, c.expected);
   }
 }
 

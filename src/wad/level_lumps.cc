@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "base/report.h"
+#include "wad/gl_level_marker.h"
 #include "wad/wad_file.h"
 
 namespace {
@@ -61,9 +62,11 @@ Lump *LevelLumps::NewLevelLump(const char *name) {
 Lump *LevelLumps::NewGLLump(const char *name) {
   if (!marker_.gl_marker) {
     Lump &marker = new_gl_marker_.emplace_back();
-    marker.name = "GL_" + marker_.name;
+    marker.name = GLMarkerName(marker_.name);
     marker.flags = IsGLMarker;
     marker_.gl_marker = &marker;
+    const std::string text = GLMarkerText(marker_.name);
+    AddToLump(&marker, text.data(), text.size());
   }
   return FreshLumpIn(marker_.gl_marker->gl_lumps, name);
 }

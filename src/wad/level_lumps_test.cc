@@ -108,7 +108,34 @@ TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
   EXPECT_EQ(marker->start, -1);
   EXPECT_EQ(TheWad().current_level->gl_marker, &*marker);
   EXPECT_EQ(marker->gl_lumps.size(), 1u);
+  EXPECT_TRUE(marker->data.empty());
   EXPECT_EQ(std::next(marker)->name, "DEMO1");
+}
+
+// Names past five characters do not fit after "GL_": the marker is
+// GL_LEVEL and says in its text which level it belongs to.
+TEST_F(LevelLumpsTest, LongLevelNamesGetAGLLevelMarker) {
+  const struct {
+    const char *level;
+    const char *marker;
+    const char *text;
+  } cases[] = {{"E1M1", "GL_E1M1", ""},
+               {"MAP01", "GL_MAP01", ""},
+               {"SKYMAP", "GL_LEVEL", "LEVEL=SKYMAP\n"},
+               {"TITLEMAP", "GL_LEVEL", "LEVEL=TITLEMAP\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.level);
+    std::string path = WriteTempWad(SquareRoom(c.level));
+    ASSERT_EQ(LoadWad(path.c_str()), 0);
+    ASSERT_TRUE(AdvanceLevel());
+    CurrentLevel().lumps->NewGLLump("GL_VERT");
+    CurrentLevel().lumps->PlaceGLMarker(TheWad().directory);
+    const Lump &marker = *std::next(TheWad().directory.begin());
+    EXPECT_EQ(marker.name, c.marker);
+    EXPECT_EQ(std::string(marker.data.begin(), marker.data.end()), c.text);
+    EXPECT_EQ(marker.length, static_cast<int32_t>(std::string(c.text).size()));
+    ReleaseWads();
+  }
 }
 
 TEST_F(LevelLumpsTest, AddToLumpGrowsInSteps) {

@@ -1,11 +1,14 @@
 #include "wad/wad_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include "base/report.h"
 #include "base/text.h"
+#include "wad/gl_level_marker.h"
+#include "wad/level_selection.h"
 #include "wad/wad_file.h"
 #include "wad/wad_names.h"
 #include "wad/wad_writer.h"
@@ -120,9 +123,7 @@ class Loader {
       }
       const bool text = matched == 0 && next != entries.end() && next->name == "TEXTMAP";
       if (matched < 4 && !text) continue;
-      if (it->name.size() > 5) {
-        report_.Warning("Bad level name `%s' in wad (too long)\n", it->name.c_str());
-      } else if (IsLevelName(it->name)) {
+      if (IsLevelName(it->name)) {
         report_.Warning("Level name `%s' found twice in wad\n", it->name.c_str());
       } else {
         wad_.level_names.push_back(it->name);
@@ -131,13 +132,37 @@ class Loader {
     }
   }
 
-  // GL entries left by an earlier build: the lumps themselves, and markers of
-  // levels of this file.
-  bool IsOldGLEntry(const std::string &name) {
-    if (name.compare(0, 3, "GL_") != 0) return false;
-    if (IsGLLumpName(name)) return true;
-    std::string level = name.substr(3);
-    return level.size() <= 5 && IsLevelName(level);
+  // The level a marker left by an earlier build belongs to, or empty when it
+  // is no GL marker of a level of this file. A GL_LEVEL marker names its
+  // level in its text; one without a LEVEL line is the marker of a level
+  // named LEVEL.
+  std::string OldGLMarkerLevel(const Lump &entry) {
+    if (entry.name.compare(0, 3, "GL_") != 0 || IsGLLumpName(entry.name)) return "";
+    if (entry.name == "GL_LEVEL") {
+      const std::string named = LevelNamedByGLMarker(ReadSmallLump(entry));
+      if (!named.empty()) {
+        for (const auto &level : wad_.level_names)
+          if (TextCompareNoCase(level.c_str(), named.c_str()) == 0) return level;
+        return "";
+      }
+    }
+    std::string level = entry.name.substr(3);
+    return IsLevelName(level) ? level : "";
+  }
+
+  // The start of a lump read straight from the input (no more than a marker's
+  // text can sensibly hold); empty when it cannot be read.
+  std::string ReadSmallLump(const Lump &entry) {
+    constexpr int64_t kMostRead = 65536;
+    if (entry.start < 0 || entry.length <= 0 || entry.start >= wad_.input_size) return "";
+    const int64_t count =
+        std::min({int64_t{entry.length}, wad_.input_size - entry.start, kMostRead});
+    std::string bytes(static_cast<size_t>(count), '\0');
+    std::FILE *input = wad_.input_file.get();
+    if (std::fseek(input, entry.start, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), input) != bytes.size())
+      return "";
+    return bytes;
   }
 
   bool IsTextLevelName(const std::string &name) {
@@ -176,19 +201,73 @@ class Loader {
     return nullptr;
   }
 
+  void DropEntry(LumpList &pending) {
+    pending.pop_front();
+    wad_.num_entries--;
+  }
+
+  // The entry goes out as it came in, like any lump outside the levels.
+  void KeepEntry(LumpList &pending) {
+    pending.front().flags |= options_.load_everything ? LoadOnRead : CopyFromInput;
+    wad_.directory.splice(wad_.directory.end(), pending, pending.begin());
+  }
+
+  // GL entries left by an earlier build: the markers of levels of this file
+  // and the GL lumps after them. Those of a level being built are dropped,
+  // as the build makes them anew; those of a level not built stay as they
+  // are. False when the entry is none of these.
+  bool PlaceOldGLEntry(LumpList &pending) {
+    Lump &entry = pending.front();
+    if (IsGLLumpName(entry.name)) {
+      if (keeping_old_gl_)
+        KeepEntry(pending);
+      else
+        DropEntry(pending);
+      return true;
+    }
+    const std::string level = OldGLMarkerLevel(entry);
+    if (level.empty()) return false;
+    keeping_old_gl_ = !LevelSelected(options_.level_patterns, level);
+    if (keeping_old_gl_)
+      KeepEntry(pending);
+    else
+      DropEntry(pending);
+    return true;
+  }
+
+  // A level not built: its marker and lumps are copied as they are, a text
+  // level's up to and including ENDMAP.
+  void PlaceLevelNotBuilt(LumpList &pending) {
+    const bool text = IsTextLevelName(pending.front().name) && pending.size() > 1 &&
+                      std::next(pending.begin())->name == "TEXTMAP";
+    wad_.current_level = nullptr;
+    copying_level_ = true;
+    KeepEntry(pending);
+    if (!text) return;
+    while (!pending.empty()) {
+      const bool last = pending.front().name == "ENDMAP";
+      if (options_.write_gwa) pending.front().flags |= SkipOnWrite;
+      KeepEntry(pending);
+      if (last) break;
+    }
+    copying_level_ = false;
+  }
+
   // Moves the first entry of `pending` to where it belongs, or drops it.
   void PlaceDirEntry(LumpList &pending) {
     progress_.Tick();
     Lump &entry = pending.front();
-    if (IsOldGLEntry(entry.name)) {
-      pending.pop_front();
-      wad_.num_entries--;
-      return;
-    }
     if (options_.write_gwa) entry.flags |= SkipOnWrite;
+    if (PlaceOldGLEntry(pending)) return;
+    keeping_old_gl_ = false;
     const int32_t keep_flag = options_.load_everything ? LoadOnRead : CopyFromInput;
 
+    if (IsLevelName(entry.name) && !LevelSelected(options_.level_patterns, entry.name)) {
+      PlaceLevelNotBuilt(pending);
+      return;
+    }
     if (IsLevelName(entry.name)) {
+      copying_level_ = false;
       entry.flags |= keep_flag | IsLevelMarker;
       const bool text = IsTextLevelName(entry.name) && pending.size() > 1 &&
                         std::next(pending.begin())->name == "TEXTMAP";
@@ -215,6 +294,11 @@ class Loader {
       return;
     }
     wad_.current_level = nullptr;
+    if (copying_level_ && IsLevelLumpName(entry.name)) {
+      KeepEntry(pending);
+      return;
+    }
+    copying_level_ = false;
     if (IsLevelLumpName(entry.name))
       report_.Warning("Level lump `%s' found outside any level\n", entry.name.c_str());
     entry.flags |= keep_flag;
@@ -308,6 +392,8 @@ class Loader {
   Progress &progress_;
   std::string error_;
   int lump_progress_ = 0;
+  bool keeping_old_gl_ = false;  // GL lumps of a level not built come next
+  bool copying_level_ = false;   // lumps of a level not built come next
 };
 
 bool Loader::Load(const char *path, std::string *error) {

@@ -2,6 +2,7 @@
 #define TARVIK_WAD_WAD_READER_H
 
 #include <string>
+#include <vector>
 
 #include "base/progress.h"
 #include "base/report.h"
@@ -10,6 +11,9 @@
 struct WadReadOptions {
   bool load_everything = false;  // every lump into memory, not only the levels'
   bool write_gwa = false;        // only GL lumps go out: the rest is skipped on writing
+  // Levels to build (see LevelSelected); the others, with their GL lumps,
+  // are copied like any other entry. Empty: every level.
+  std::vector<std::string> level_patterns;
 };
 
 // Reads path's directory and level lumps into wad (emptied first). False,

@@ -125,14 +125,11 @@ TEST_F(WadReaderTest, RecognisesLevels) {
         "Level lump `THINGS' found outside any level\n",
         "Level lump `SIDEDEFS' found outside any level\n",
         "Level lump `VERTEXES' found outside any level\n"}},
-      {"name too long",
-       {"MAPNAME1", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"},
-       {},
-       {"Bad level name `MAPNAME1' in wad (too long)\n",
-        "Level lump `THINGS' found outside any level\n",
-        "Level lump `LINEDEFS' found outside any level\n",
-        "Level lump `SIDEDEFS' found outside any level\n",
-        "Level lump `VERTEXES' found outside any level\n"}},
+      {"any name of up to eight characters opens a level",
+       {"MAPNAME1", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "D6427TC", "TEXTMAP", "ENDMAP",
+        "X", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"},
+       {"MAPNAME1", "D6427TC", "X"},
+       {}},
       {"one name twice: both are levels",
        {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "MAP01", "THINGS", "LINEDEFS",
         "SIDEDEFS", "VERTEXES"},
@@ -158,6 +155,75 @@ TEST_F(WadReaderTest, RecognisesLevels) {
       if (m.rfind("Warning: ", 0) == 0) warnings.push_back(m.substr(9));
     EXPECT_EQ(levels, c.levels);
     EXPECT_EQ(warnings, c.warnings);
+    ReleaseWads();
+  }
+}
+
+FixtureLump Text(const std::string &name, const std::string &text) {
+  return {name, Bytes(text.begin(), text.end())};
+}
+
+// GL lumps left by an earlier build under GL_LEVEL belong to the level its
+// text names (a marker without a LEVEL line is that of a level named LEVEL):
+// dropped for a level that is built anew, kept for one that is not.
+TEST_F(WadReaderTest, OldGLLevelMarkersBelongToTheLevelTheyName) {
+  std::vector<FixtureLump> lumps;
+  for (const char *level : {"SKYMAP", "LEVEL", "CREDITS"}) {
+    for (const char *name : {level, "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"})
+      lumps.push_back(Named(name, 0));
+    const std::string text = std::string(level) == "SKYMAP"  ? "BUILDER=x\r\n level = skymap \r\n"
+                             : std::string(level) == "LEVEL" ? ""
+                                                             : "LEVEL=CREDITS\n";
+    lumps.push_back(Text("GL_LEVEL", text));
+    lumps.push_back(Named("GL_VERT", 1));
+  }
+  lumps.push_back(Text("GL_LEVEL", "LEVEL=NOWHERE\n"));  // no level of this file: an ordinary lump
+  const struct {
+    const char *patterns;
+    std::vector<std::string> top;
+  } cases[] = {
+      {"", {"SKYMAP", "LEVEL", "CREDITS", "GL_LEVEL"}},
+      {"CREDITS",
+       {"SKYMAP", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "GL_LEVEL", "GL_VERT", "LEVEL",
+        "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "GL_LEVEL", "GL_VERT", "CREDITS",
+        "GL_LEVEL"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.patterns);
+    TestHost::messages.clear();
+    host.info.level_patterns = c.patterns;
+    ASSERT_EQ(LoadWad(WriteTempWad(lumps).c_str()), 0);
+    EXPECT_EQ(TopLevelNames(), c.top);
+    EXPECT_EQ(TestHost::CountMessages("Warning"), 0);
+    EXPECT_EQ(TestHost::CountMessages("consistency"), 0);
+    ReleaseWads();
+  }
+}
+
+// Levels left out by -maps are ordinary entries, copied as they came with
+// their old GL lumps, and never counted as levels.
+TEST_F(WadReaderTest, LevelsNotSelectedStayAsTheyAre) {
+  std::vector<std::string> names = kTwentySix;
+  names.insert(names.end() - 1, {"DM01", "TEXTMAP", "ZNODES", "REJECT", "ENDMAP"});
+  for (int gwa : {0, 1}) {
+    SCOPED_TRACE(gwa);
+    TestHost::messages.clear();
+    host.info.write_gwa = gwa;
+    host.info.level_patterns = "map02";
+    ASSERT_EQ(LoadWad(WriteTempWad(NamedLumps(names)).c_str()), 0);
+    std::vector<std::string> expected = {"PLAYPAL"};
+    expected.insert(expected.end(), names.begin() + 1, names.begin() + 18);
+    expected.insert(expected.end(),
+                    {"MAP02", "DM01", "TEXTMAP", "ZNODES", "REJECT", "ENDMAP", "ENDOOM"});
+    EXPECT_EQ(TopLevelNames(), expected);
+    EXPECT_EQ(LevelCount(TheWad()), 1);
+    EXPECT_EQ(TestHost::CountMessages("outside any level"), 0);
+    for (const auto &entry : TheWad().directory) {
+      SCOPED_TRACE(entry.name);
+      EXPECT_EQ((entry.flags & SkipOnWrite) != 0, gwa == 1);
+      EXPECT_NE(entry.flags & CopyFromInput, 0);
+      EXPECT_EQ((entry.flags & IsLevelMarker) != 0, entry.name == "MAP02");
+    }
     ReleaseWads();
   }
 }
