@@ -1,6 +1,8 @@
 // Every Freedoom and FreeDM level written as UDMF text and built: the GL
 // nodes in its ZNODES are the very tree its binary twin gets with -noprune,
-// and the text comes out byte for byte.
+// sound in the implicit-end form too (no seg of length zero, partners the
+// reverse of their segs, loops closed and convex), and the text comes out
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,8 +12,10 @@
 #include "binary_level.h"
 #include "build/tarvik.h"
 #include "node_output_reader.h"
+#include "node_point_check.h"
 #include "real_wads.h"
 #include "test_host.h"
+#include "tree_soundness.h"
 #include "udmf_writer.h"
 #include "wad_fixture.h"
 
@@ -114,6 +118,7 @@ TEST_P(UdmfBuildReal, TextLevelsGetTheTreeOfTheirBinaryTwins) {
   const WadImage binary = ReadWadFile(binary_out), text = ReadWadFile(text_out);
 
   int open_ends = 0;
+  SoundnessFigures total;
   for (size_t i = 0; i < levels.size(); i++) {
     const std::string &name = levels[i].name;
     SCOPED_TRACE(name);
@@ -130,7 +135,22 @@ TEST_P(UdmfBuildReal, TextLevelsGetTheTreeOfTheirBinaryTwins) {
     ASSERT_TRUE(DecodeZnodes(twin.map_vertices, udmf["ZNODES"], built, error)) << error;
     EXPECT_EQ(built.format, NodeFormat::kXgln);
     ExpectSameTree(twin, built, open_ends);
+    const MapGeometry geometry = ReadMapGeometry(map["VERTEXES"], map["LINEDEFS"], map["SIDEDEFS"]);
+    for (const std::string &fault : CheckNodeReferences(built, geometry.Sides())) ADD_FAILURE() << fault;
+    const SoundnessFigures sound = CheckTreeSoundness(built, geometry, true);
+    total.zero_length += sound.zero_length;
+    total.not_convex += sound.not_convex;
+    total.not_closed += sound.not_closed;
+    total.mixed_sectors += sound.mixed_sectors;
   }
+  EXPECT_EQ(total.zero_length, 0);
+  EXPECT_EQ(total.not_convex, 0);
+  // Only where two linedefs of different sectors lie over one stretch
+  // (freedoom1 E3M6): two subsectors face both sectors, and their segs
+  // cannot run as one loop.
+  const std::map<std::string, int> kLeftOpen = {{"freedoom1.wad", 2}, {"freedoom2.wad", 0}, {"freedm.wad", 0}};
+  EXPECT_EQ(total.not_closed, kLeftOpen.at(GetParam()));
+  EXPECT_EQ(total.mixed_sectors, kLeftOpen.at(GetParam()));
   // The GL builds warn of the few subsectors that are not closed loops;
   // there the implicit ends of ZNODES differ from GL_SEGS.
   const std::map<std::string, int> kOpenEnds = {

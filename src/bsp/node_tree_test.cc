@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bsp/partition_line.h"
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
 #include "test_world.h"
@@ -92,19 +93,28 @@ class NodeTreeTest : public TreeFixture {
   Subsector *sub = nullptr;
 };
 
-TEST_F(NodeTreeTest, NodeLineIsTruncatedAndLongPartitionsAreFlagged) {
+TEST_F(NodeTreeTest, NodeLineIsThePartitionsLineInTheFormTheLumpsHold) {
   struct Case {
     double x, y, dx, dy;
     Node expected;  // x, y, dx, dy and long_partition only
+    bool fractional;
     const char *warning;
   };
   const Case cases[] = {
-      {100.7, -3.2, -50.5, 20.9, {100, -3, -50, 20, {}, {}, 0, 0}, ""},
-      {0, 0, 30000, 0, {0, 0, 30000, 0, {}, {}, 0, 1}, ""},
-      {0, 0, 18000, 24000, {0, 0, 18000, 24000, {}, {}, 0, 1}, ""},
-      {5, 7, 18000, 24001, {5, 7, 18000, 24001, {}, {}, 0, 1},
-       "Warning: Loss of accuracy on VERY long node: (5,7) -> (18005,24008)\n"},
-      {0, 0, 29999.9, 0, {0, 0, 29999, 0, {}, {}, 0, 0}, ""},
+      // Only the fractional forms hold this line; the others get it truncated.
+      {100.7, -3.2, -50.5, 20.9, {100, -3, -50, 20, {}, {}, 0, 0}, true, ""},
+      // Long lines: reduced by their common divisor, exactly.
+      {0, 0, 30000, 0, {0, 0, 1, 0, {}, {}, 0, 0}, false, ""},
+      {0, 0, 18000, 24000, {0, 0, 3, 4, {}, {}, 0, 0}, false, ""},
+      // Long and not reducible: the writers halve it, so the line written
+      // (and divided by) is the halved one.
+      {5, 7, 18000, 24001, {5, 7, 18000, 24000, {}, {}, 0, 1}, false,
+       "Warning: Loss of accuracy on VERY long node: (5,7) -> (18005,24007)\n"},
+      // Past what 16 bits hold, and prime to each other: the nearest line
+      // that fits.
+      {-32768, 0, 65535, 1, {-32768, 0, 32767, 0, {}, {}, 0, 1}, false,
+       "Warning: Loss of accuracy on VERY long node: (-32768,0) -> (-1,0)\n"},
+      {0, 0, 29999.9, 0, {0, 0, 29999, 0, {}, {}, 0, 0}, true, ""},
   };
   for (const Case &c : cases) {
     TestHost::messages.clear();
@@ -118,10 +128,37 @@ TEST_F(NodeTreeTest, NodeLineIsTruncatedAndLongPartitionsAreFlagged) {
     SetNodeLine(TestBsp(), &line, &partition);
     EXPECT_EQ(line.x, c.expected.x);
     EXPECT_EQ(line.y, c.expected.y);
-    EXPECT_EQ(line.dx, c.expected.dx);
-    EXPECT_EQ(line.dy, c.expected.dy);
+    EXPECT_EQ(line.dx, c.expected.dx) << c.dx << "," << c.dy;
+    EXPECT_EQ(line.dy, c.expected.dy) << c.dx << "," << c.dy;
     EXPECT_EQ(line.long_partition, c.expected.long_partition) << c.dx << "," << c.dy;
+    EXPECT_EQ(line.on_fractional_line, c.fractional);
     EXPECT_EQ(TestHost::AllMessages(), c.warning);
+  }
+}
+
+// A piece of a split linedef writes the line through the linedef's own
+// ends, pointing the piece's way: the line it divided the segs by.
+TEST_F(NodeTreeTest, APieceOfALinedefWritesTheLinedefsLine) {
+  Sector *sector = NewSector();
+  Linedef *line = Wall(0, 0, 39, 11, sector, sector);
+  for (int side : {0, 1}) {
+    // From a fractional split point to the linedef's end on that side.
+    Seg piece = *SideSeg(line, side);
+    piece.start_vertex = VertexAtPoint(39 * 0.3, 11 * 0.3);
+    RecalcSeg(&piece);
+    Node node{};
+    SetNodeLine(TestBsp(), &node, &piece);
+    if (side == 0) {
+      EXPECT_EQ((std::vector<int>{node.x, node.y, node.dx, node.dy}), (std::vector<int>{0, 0, 39, 11}));
+    } else {
+      EXPECT_EQ((std::vector<int>{node.x, node.y, node.dx, node.dy}), (std::vector<int>{39, 11, -39, -11}));
+    }
+    // The segs are divided by that very line.
+    const Seg dividing = DividingSeg(&piece);
+    EXPECT_EQ(dividing.start_x, node.x);
+    EXPECT_EQ(dividing.start_y, node.y);
+    EXPECT_EQ(dividing.delta_x, node.dx);
+    EXPECT_EQ(dividing.delta_y, node.dy);
   }
 }
 

@@ -60,7 +60,8 @@ void FitWholeDelta(PartitionLine *line) {
 
 PartitionLine LineOfPartition(const Seg *seg) {
   PartitionLine line{seg->start_x, seg->start_y, seg->delta_x, seg->delta_y, false, false, false};
-  if (const Linedef *linedef = seg->linedef) {
+  const Linedef *linedef = seg->linedef;
+  if (linedef && linedef->start_vertex && linedef->end_vertex) {
     const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
     const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
     line = PartitionLine{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
@@ -74,9 +75,10 @@ PartitionLine LineOfPartition(const Seg *seg) {
 }
 
 Seg DividingSeg(const Seg *partition) {
-  // Only real segs are partitions; a seg of no linedef divides by its own
-  // line.
-  if (!partition->linedef) return *partition;
+  // Only real segs are partitions; a seg of no linedef (or of a linedef
+  // without ends, as tests make them) divides by its own line.
+  if (!partition->linedef || !partition->linedef->start_vertex || !partition->linedef->end_vertex)
+    return *partition;
   const PartitionLine line = LineOfPartition(partition);
   Seg dividing = *partition;
   dividing.next_seg = nullptr;

@@ -441,7 +441,7 @@ class MinisegGapTest : public SegDivisionTest {
   Sector *other = nullptr;
 };
 
-TEST_F(MinisegGapTest, GapsGetAMinisegPairOnlyWhenOpenAndLongEnough) {
+TEST_F(MinisegGapTest, GapsGetAMinisegPairWhenOpenAtAnEndAndLongEnough) {
   struct Case {
     Kind c, d;
     double gap;
@@ -452,8 +452,9 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairOnlyWhenOpenAndLongEnough) {
       {kOpen, kOpen, 0.2, 1, ""},
       {kOpen, kOpen, 0.1, 0, "Warning: Skipping very short seg (len=0.100) near (0.0,0.0)\n"},
       {kOpen, kOpen, 0.005, 0, ""},
-      {kOpen, kVoidWest, 1, 0, "Warning: Sector #0 is unclosed near (0.0,0.0) -> (1.0,0.0)\n"},
-      {kVoidEast, kOpen, 1, 0, "Warning: Sector #0 is unclosed near (1.0,0.0) -> (0.0,0.0)\n"},
+      // Open at one end only: said, and closed all the same.
+      {kOpen, kVoidWest, 1, 1, "Warning: Sector #0 is unclosed near (0.0,0.0) -> (1.0,0.0)\n"},
+      {kVoidEast, kOpen, 1, 1, "Warning: Sector #0 is unclosed near (1.0,0.0) -> (0.0,0.0)\n"},
       {kVoidEast, kVoidWest, 1, 0, ""},
       {kOpen, kOpenOther, 1, 1, "Warning: Sector mismatch between (0.0,0.0) -> (1.0,0.0)\n"},
   };

@@ -152,8 +152,11 @@ TEST_F(TreeFinishingTest, SectorCheckNamesEachStrangerAgainstTheFirstPlainSector
   subsector->middle_y = 5.2;
 
   CheckSubsectorSectors(TestBsp(), subsector);
+  // A subsector facing several sectors is what the build could not divide:
+  // said once, whatever the sectors, then each stranger in turn.
   EXPECT_EQ(TestHost::messages,
             (std::vector<std::string>{
+                "Warning: Subsector #0 of  near (24.6,5.2) faces sectors #1 and #3, and no line of it divides them\n",
                 "Warning: Sector #3 has sidedef facing #7 near (25,5).\n",
                 "Warning: Sector #3 has sidedef facing #9 (line #14) near (25,5).\n"}));
 }
