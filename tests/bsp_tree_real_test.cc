@@ -1,6 +1,6 @@
 // The node tree of every level of the Freedoom and FreeDM WADs, checked by
-// geometry alone: every seg lies on the side of each ancestor's partition
-// line that leads to it, no seg is lost or held twice, and every linedef
+// geometry alone: every seg lies on the side of each ancestor's node line
+// (as the lumps hold it) that leads to it, no seg is lost or held twice, and every linedef
 // side is covered end to end by its segs.
 #include <gtest/gtest.h>
 
@@ -49,19 +49,6 @@ Line LineOf(const Seg *seg) {
   return Line{a->x, a->y, b->x - a->x, b->y - a->y};
 }
 
-// True when the line could be the partition the node's integer line was
-// truncated from: its start within a unit of the node's start, its
-// direction within a unit of the node's delta.
-bool CouldBeNodeLine(const Line &line, const Node *node) {
-  double len = std::sqrt(line.dx * line.dx + line.dy * line.dy);
-  double ux = line.dx / len;
-  double uy = line.dy / len;
-  double off_line = std::fabs((node->x - line.x) * uy - (node->y - line.y) * ux);
-  double across = std::fabs(node->dx * uy - node->dy * ux);
-  double along = node->dx * ux + node->dy * uy;
-  return off_line <= 1.5 && across <= 1.5 && along > -1.5;
-}
-
 void CollectSegs(const NodeChild &child, std::vector<const Seg *> *out) {
   if (child.child_subsector) {
     for (const Seg *seg = child.child_subsector->seg_list; seg; seg = seg->next_seg)
@@ -82,29 +69,19 @@ bool AllOnSide(const Line &line, const std::vector<const Seg *> &segs, int side)
   return true;
 }
 
-// Finds the partition among the real segs of the node's right side (the
-// partition seg always goes there) and checks both sides against it, then
-// every node below. Returns the number of nodes whose sides do not hold.
+// Checks both sides of the node against the line the node holds (the line
+// its segs were divided by, exactly as written), then every node below.
+// Returns the number of nodes whose sides do not hold.
 int CheckSides(const Node *node, const std::string &level) {
   std::vector<const Seg *> left;
   std::vector<const Seg *> right;
   CollectSegs(node->left, &left);
   CollectSegs(node->right, &right);
 
-  // Collinear linedefs give the same line, so each is tried only once.
-  std::set<std::pair<const Linedef *, int>> tried;
-  bool found = false;
-  for (const Seg *seg : right) {
-    if (!seg->linedef || !tried.insert({seg->linedef, seg->side}).second) continue;
-    Line line = LineOf(seg);
-    if (!CouldBeNodeLine(line, node)) continue;
-    if (AllOnSide(line, right, +1) && AllOnSide(line, left, -1)) {
-      found = true;
-      break;
-    }
-  }
-  int bad = found ? 0 : 1;
-  if (!found)
+  const Line line{double(node->x), double(node->y), double(node->dx), double(node->dy)};
+  const bool divides = AllOnSide(line, right, +1) && AllOnSide(line, left, -1);
+  int bad = divides ? 0 : 1;
+  if (!divides)
     ADD_FAILURE() << level << ": node (" << node->x << "," << node->y << ") + (" << node->dx
                   << "," << node->dy << ") does not divide its segs";
   if (node->left.child_node) bad += CheckSides(node->left.child_node, level);
@@ -168,10 +145,18 @@ void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level)
     CollectSegs(only, &segs);
   }
 
-  // Every seg of the level sits in exactly one subsector.
+  // Every seg of the level sits in exactly one subsector, but minisegs
+  // dropped for lying outside every subsector's walls, and only minisegs.
   std::set<const Seg *> distinct(segs.begin(), segs.end());
   EXPECT_EQ(distinct.size(), segs.size()) << level << ": a seg is held twice";
-  EXPECT_EQ(static_cast<int>(segs.size()), CurrentLevel().segs.count()) << level;
+  int dropped = 0;
+  for (const Seg *seg : CurrentLevel().segs) {
+    if (seg->out_index != RemovedSeg) continue;
+    dropped++;
+    EXPECT_EQ(seg->linedef, nullptr) << level << ": a wall was dropped";
+    EXPECT_EQ(distinct.count(seg), 0u) << level << ": a dropped miniseg is still held";
+  }
+  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, CurrentLevel().segs.count()) << level;
 
   CheckCoverage(segs, level);
 }

@@ -5,13 +5,11 @@
 //   - the GL subsectors cover exactly the area of the map's sectors;
 //   - points sampled over the map, walked down NODES and down GL_NODES,
 //     land in the sector that rays cast over the linedefs find them in.
-// A node line is its partition seg's start and delta truncated to whole
-// numbers, which tilts it slightly, so a thin sliver beside it can be routed
-// to the neighbouring sector. A misrouting that no truncated node line on
-// the walk explains is a fault. The output is the same on every machine and
-// so are the sample points, so each level's figures (misrouted points, GL
-// subsectors with a miniseg over a wall or listed out of cycle order) are
-// pinned exactly: any change of the build that moves one shows here.
+// A node line is the very line its segs were divided by, so no point is
+// misrouted. The output is the same on every machine and so are the sample
+// points, so each level's figures (GL subsectors with two segs over one
+// edge, or listed out of cycle order) are pinned exactly: any change of
+// the build that moves one shows here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -325,37 +323,6 @@ int SubsectorSector(const NodeSet &set, const MapData &map, int subsector) {
   return -3;
 }
 
-// A node line is the partition seg's start and delta truncated toward
-// zero, so it can tilt away from the linedef the partition lies on. A
-// misrouted point is explained when some node on its way has such a line
-// (start within one unit per axis of the linedef's line, end within two),
-// the point lies between the node line and the linedef's line, and taking
-// the node's other side leads to the expected sector.
-bool TruncationExplains(const NodeSet &set, const MapData &map, Point p, const Walk &walk,
-                        int expected) {
-  for (auto [number, side] : walk.path) {
-    const NodeLine &node = set.nodes[number];
-    Point a{double(node.x), double(node.y)};
-    Point b{double(node.x + node.dx), double(node.y + node.dy)};
-    bool near_some_linedef = false;
-    for (const Line &line : map.lines) {
-      double length = std::hypot(line.b.x - line.a.x, line.b.y - line.a.y);
-      if (length == 0) continue;
-      if (std::fabs(Cross(line.a, line.b, a)) / length > std::sqrt(2.0)) continue;
-      if (std::fabs(Cross(line.a, line.b, b)) / length > 2 * std::sqrt(2.0)) continue;
-      // Orient the linedef like the node line, then compare the sides.
-      double same_way = (line.b.x - line.a.x) * node.dx + (line.b.y - line.a.y) * node.dy;
-      double exact = Cross(line.a, line.b, p) * (same_way < 0 ? -1 : 1);
-      double written = Cross(a, b, p);
-      if ((exact > 0) != (written > 0)) near_some_linedef = true;
-    }
-    if (!near_some_linedef) continue;
-    Walk other = WalkDown(set, p, number, number);
-    if (SubsectorSector(set, map, other.subsector) == expected) return true;
-  }
-  return false;
-}
-
 // ---------------------------------------------------------------- checks
 
 struct GLVertices {
@@ -479,7 +446,7 @@ PolygonFigures CheckGLPolygons(const NodeSet &gl, const MapData &map, const GLVe
 
 struct PointFigures {
   long sampled = 0, inside = 0, ambiguous = 0;
-  long wrong_normal = 0, wrong_gl = 0, unexplained = 0;
+  long wrong_normal = 0, wrong_gl = 0;
 };
 
 // splitmix64: the same numbers from every compiler and standard library,
@@ -531,16 +498,8 @@ PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapDat
       int found = SubsectorSector(*set, map, walk.subsector);
       if (found == expected) continue;
       (set == &normal ? figures.wrong_normal : figures.wrong_gl)++;
-      bool explained = TruncationExplains(*set, map, p, walk, expected);
-      std::printf("  %s %s: (%.3f,%.3f) lands in sector %d, not %d: %s\n", level.c_str(),
-                  set == &normal ? "NODES" : "GL_NODES", p.x, p.y, found, expected,
-                  explained ? "a truncated node line" : "UNEXPLAINED");
-      if (!explained) {
-        figures.unexplained++;
-        ADD_FAILURE() << level << (set == &normal ? " NODES" : " GL_NODES") << " put ("
-                      << p.x << "," << p.y << ") in sector " << found << " instead of "
-                      << expected << ", which no truncated node line explains";
-      }
+      ADD_FAILURE() << level << (set == &normal ? " NODES" : " GL_NODES") << " put (" << p.x << ","
+                    << p.y << ") in sector " << found << " instead of " << expected;
     }
   }
   return figures;
@@ -565,133 +524,14 @@ std::string BuildWithNewNodes(const std::string &input) {
 
 // ---------------------------------------------------------------- figures
 
-// One level's figures, as recorded from the release named in real_wads.h.
-struct LevelCounts {
-  std::string wad, level;
-  long misrouted_nodes, misrouted_gl;  // of the 20000 points sampled
-  int miniseg_over_wall, out_of_order;  // GL subsectors
-  bool operator==(const LevelCounts &) const = default;
+// GL subsectors that hold two segs over one edge, and so cannot list their
+// segs as one cycle: only where two linedefs of different sectors lie over
+// the same stretch (freedoom1 E3M6). Every other level has none.
+struct PinnedLevel {
+  const char *wad, *level;
+  int over, out_of_order;
 };
-
-void PrintTo(const LevelCounts &c, std::ostream *out) {
-  *out << "{\"" << c.wad << "\", \"" << c.level << "\", " << c.misrouted_nodes << ", "
-       << c.misrouted_gl << ", " << c.miniseg_over_wall << ", " << c.out_of_order << "}";
-}
-
-// wad, level, misrouted points in NODES and in GL_NODES, GL subsectors with
-// a miniseg over a wall, GL subsectors closed but listed out of cycle order.
-const LevelCounts kRecordedCounts[] = {
-    // freedoom1.wad
-    {"freedoom1.wad", "E1M1", 4, 4, 0, 0},
-    {"freedoom1.wad", "E1M2", 1, 1, 0, 0},
-    {"freedoom1.wad", "E1M3", 0, 0, 0, 0},
-    {"freedoom1.wad", "E1M4", 0, 0, 0, 0},
-    {"freedoom1.wad", "E1M5", 1, 1, 0, 0},
-    {"freedoom1.wad", "E1M6", 0, 0, 0, 0},
-    {"freedoom1.wad", "E1M7", 0, 0, 0, 0},
-    {"freedoom1.wad", "E1M8", 0, 0, 0, 0},
-    {"freedoom1.wad", "E1M9", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M1", 1, 1, 0, 0},
-    {"freedoom1.wad", "E2M2", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M3", 2, 2, 0, 0},
-    {"freedoom1.wad", "E2M4", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M5", 2, 2, 0, 0},
-    {"freedoom1.wad", "E2M6", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M7", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M8", 0, 0, 0, 0},
-    {"freedoom1.wad", "E2M9", 0, 0, 0, 0},
-    {"freedoom1.wad", "E3M1", 1, 1, 0, 0},
-    {"freedoom1.wad", "E3M2", 0, 0, 0, 0},
-    {"freedoom1.wad", "E3M3", 1, 1, 0, 0},
-    {"freedoom1.wad", "E3M4", 1, 1, 0, 0},
-    {"freedoom1.wad", "E3M5", 0, 0, 0, 0},
-    {"freedoom1.wad", "E3M6", 0, 0, 2, 2},
-    {"freedoom1.wad", "E3M7", 0, 0, 0, 0},
-    {"freedoom1.wad", "E3M8", 0, 0, 0, 0},
-    {"freedoom1.wad", "E3M9", 2, 2, 0, 0},
-    {"freedoom1.wad", "E4M1", 8, 8, 0, 0},
-    {"freedoom1.wad", "E4M2", 2, 2, 0, 0},
-    {"freedoom1.wad", "E4M3", 3, 3, 2, 2},
-    {"freedoom1.wad", "E4M4", 3, 3, 0, 0},
-    {"freedoom1.wad", "E4M5", 0, 0, 4, 4},
-    {"freedoom1.wad", "E4M6", 2, 2, 0, 0},
-    {"freedoom1.wad", "E4M7", 1, 1, 2, 2},
-    {"freedoom1.wad", "E4M8", 0, 0, 0, 1},
-    {"freedoom1.wad", "E4M9", 0, 0, 0, 0},
-    // freedoom2.wad
-    {"freedoom2.wad", "MAP01", 2, 2, 0, 0},
-    {"freedoom2.wad", "MAP02", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP03", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP04", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP05", 2, 2, 0, 0},
-    {"freedoom2.wad", "MAP06", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP07", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP08", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP09", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP10", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP11", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP12", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP13", 6, 6, 0, 0},
-    {"freedoom2.wad", "MAP14", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP15", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP16", 2, 2, 0, 0},
-    {"freedoom2.wad", "MAP17", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP18", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP19", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP20", 3, 3, 0, 0},
-    {"freedoom2.wad", "MAP21", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP22", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP23", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP24", 2, 2, 0, 0},
-    {"freedoom2.wad", "MAP25", 4, 4, 0, 0},
-    {"freedoom2.wad", "MAP26", 0, 0, 0, 0},
-    {"freedoom2.wad", "MAP27", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP28", 3, 3, 0, 0},
-    {"freedoom2.wad", "MAP29", 3, 3, 0, 0},
-    {"freedoom2.wad", "MAP30", 1, 1, 0, 0},
-    {"freedoom2.wad", "MAP31", 3, 3, 0, 0},
-    {"freedoom2.wad", "MAP32", 0, 0, 0, 0},
-    // freedm.wad
-    {"freedm.wad", "MAP01", 0, 0, 0, 0},
-    {"freedm.wad", "MAP02", 0, 0, 0, 0},
-    {"freedm.wad", "MAP03", 0, 0, 0, 0},
-    {"freedm.wad", "MAP04", 0, 0, 0, 0},
-    {"freedm.wad", "MAP05", 0, 0, 0, 0},
-    {"freedm.wad", "MAP06", 1, 1, 0, 0},
-    {"freedm.wad", "MAP07", 0, 0, 0, 0},
-    {"freedm.wad", "MAP08", 1, 1, 0, 0},
-    {"freedm.wad", "MAP09", 2, 2, 0, 0},
-    {"freedm.wad", "MAP10", 0, 0, 0, 0},
-    {"freedm.wad", "MAP11", 6, 6, 0, 0},
-    {"freedm.wad", "MAP12", 0, 0, 0, 0},
-    {"freedm.wad", "MAP13", 0, 0, 0, 0},
-    {"freedm.wad", "MAP14", 0, 0, 0, 0},
-    {"freedm.wad", "MAP15", 0, 0, 0, 0},
-    {"freedm.wad", "MAP16", 0, 0, 0, 0},
-    {"freedm.wad", "MAP17", 0, 0, 0, 0},
-    {"freedm.wad", "MAP18", 0, 0, 0, 0},
-    {"freedm.wad", "MAP19", 1, 1, 0, 0},
-    {"freedm.wad", "MAP20", 1, 1, 0, 0},
-    {"freedm.wad", "MAP21", 0, 0, 0, 0},
-    {"freedm.wad", "MAP22", 0, 0, 0, 0},
-    {"freedm.wad", "MAP23", 0, 0, 0, 0},
-    {"freedm.wad", "MAP24", 0, 0, 0, 0},
-    {"freedm.wad", "MAP25", 0, 0, 0, 0},
-    {"freedm.wad", "MAP26", 0, 0, 0, 0},
-    {"freedm.wad", "MAP27", 0, 0, 0, 0},
-    {"freedm.wad", "MAP28", 0, 0, 0, 0},
-    {"freedm.wad", "MAP29", 0, 0, 0, 0},
-    {"freedm.wad", "MAP30", 1, 1, 0, 0},
-    {"freedm.wad", "MAP31", 1, 1, 0, 0},
-    {"freedm.wad", "MAP32", 0, 0, 0, 0},
-};
-
-std::vector<LevelCounts> RecordedCounts(const std::string &wad) {
-  std::vector<LevelCounts> counts;
-  for (const LevelCounts &c : kRecordedCounts)
-    if (wad == c.wad) counts.push_back(c);
-  return counts;
-}
+constexpr PinnedLevel kPinned[] = {{"freedoom1.wad", "E3M6", 2, 2}};
 
 class NodesPropertyReal : public ::testing::TestWithParam<const char *> {};
 
@@ -704,10 +544,9 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
   ASSERT_FALSE(levels.empty());
 
   PointFigures total;
-  std::vector<LevelCounts> counts;
-  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %6s %5s %5s\n", "level", "subsecs",
-              "bulge", "sector area", "GL area", "inside", "ambig", "NODES", "GL", "unexpl",
-              "over", "order");
+  std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %5s %5s\n", "level", "subsecs",
+              "bulge", "sector area", "GL area", "inside", "ambig", "NODES", "GL", "over",
+              "order");
   for (const OutputLevel &level : levels) {
     for (const char *name : {"VERTEXES", "LINEDEFS", "SIDEDEFS", "SEGS", "SSECTORS", "NODES"})
       ASSERT_TRUE(level.lumps.count(name)) << level.name << " lacks " << name;
@@ -726,34 +565,26 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
 
     PointFigures points = SamplePoints(normal, gl, map, level.name, 20000);
-    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %6ld %5d %5d\n",
+    std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %5d %5d\n",
                 level.name.c_str(), polygons.subsectors, polygons.worst_bulge, sector_area,
                 polygons.area, points.inside, points.ambiguous, points.wrong_normal,
-                points.wrong_gl, points.unexplained, polygons.duplicate_edges,
-                polygons.out_of_order);
-    counts.push_back({GetParam(), level.name, points.wrong_normal, points.wrong_gl,
-                      polygons.duplicate_edges, polygons.out_of_order});
+                points.wrong_gl, polygons.duplicate_edges, polygons.out_of_order);
+    PinnedLevel expected{GetParam(), level.name.c_str(), 0, 0};
+    for (const PinnedLevel &pinned : kPinned)
+      if (GetParam() == std::string(pinned.wad) && level.name == pinned.level) expected = pinned;
+    EXPECT_EQ(polygons.duplicate_edges, expected.over) << level.name;
+    EXPECT_EQ(polygons.out_of_order, expected.out_of_order) << level.name;
     total.sampled += points.sampled;
     total.inside += points.inside;
     total.ambiguous += points.ambiguous;
     total.wrong_normal += points.wrong_normal;
     total.wrong_gl += points.wrong_gl;
-    total.unexplained += points.unexplained;
   }
   std::printf("%s: %zu levels, %ld points in sectors (%ld ambiguous left out), misrouted: "
               "NODES %ld, GL_NODES %ld\n",
               GetParam(), levels.size(), total.inside, total.ambiguous, total.wrong_normal,
               total.wrong_gl);
-  EXPECT_EQ(total.unexplained, 0);
-  // When the partition is a piece of a split wall, its start is fractional,
-  // and over a long wall the truncated node line leans up to a unit away
-  // from the wall: a sliver that long and that thin routes the points inside
-  // it to the neighbouring sector. Every misrouted point must be such a
-  // point (checked above, one by one); the exact counts show any change of
-  // how often that happens.
-  const std::vector<LevelCounts> recorded = RecordedCounts(GetParam());
-  ASSERT_EQ(counts.size(), recorded.size()) << "levels in " << GetParam();
-  for (size_t n = 0; n < counts.size(); n++) EXPECT_EQ(counts[n], recorded[n]);
+  EXPECT_EQ(total.wrong_normal + total.wrong_gl, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(FreedoomWads, NodesPropertyReal, REAL_WADS, RealWadTestName);

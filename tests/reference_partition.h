@@ -1,5 +1,6 @@
 // The partition rule read plainly, for checking the build's search: every
-// real seg of the node is a candidate, in candidate order, scored against
+// real seg of the node is a candidate (dividing by its linedef's line), in
+// candidate order, scored against
 // every seg of the node one by one to the end (no settling of whole groups,
 // no early give-up), and the first of least cost wins.
 #ifndef TARVIK_TESTS_REFERENCE_PARTITION_H
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "level/records.h"
+#include "bsp/partition_line.h"
 #include "bsp/seg_geometry.h"
 
 namespace reference_partition {
@@ -29,7 +31,10 @@ inline int64_t Near(int factor, double v) {
 }
 
 // The candidate's full cost over segs, or -1 when a side has no real seg.
-inline int64_t Cost(const Seg *p, const std::vector<const Seg *> &segs, int factor) {
+// A candidate divides by its partition line: its linedef's own line.
+inline int64_t Cost(const Seg *candidate, const std::vector<const Seg *> &segs, int factor) {
+  const Seg line = DividingSeg(candidate);
+  const Seg *p = &line;
   constexpr double e = 1.0 / 128;
   int64_t cost = 0;
   int left_real = 0, right_real = 0, left_mini = 0, right_mini = 0;

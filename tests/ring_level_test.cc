@@ -101,6 +101,18 @@ int SubsectorSector(const NodeSet &set, const std::vector<Line> &lines, int subs
   return -3;
 }
 
+// Whether the point lies on some line (within rounding): there the tree
+// may take either side, as the engine's walk does.
+bool OnSomeLine(const std::vector<Line> &lines, P p) {
+  for (const Line &l : lines) {
+    const double length = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
+    if (std::fabs(Cross(l.a, l.b, p)) / length > 1e-9) continue;
+    const double along = ((p.x - l.a.x) * (l.b.x - l.a.x) + (p.y - l.a.y) * (l.b.y - l.a.y)) / length;
+    if (along >= 0 && along <= length) return true;
+  }
+  return false;
+}
+
 // The engines' walk from the root to a subsector: the right child when the
 // point lies strictly right of the node line.
 int WalkDown(const NodeSet &set, P p) {
@@ -262,27 +274,30 @@ TEST(RingLevel, NodesAgreeWithTheMap) {
   EXPECT_NEAR(gl_area, sector_area, sector_area * 1e-6);
 
   // Points on a grid (off the whole-number lines), walked down both trees.
-  int inside = 0, wrong_normal = 0, wrong_gl = 0;
+  // A node line is the very line its segs were divided by, so every point
+  // clear of the lines lands in its own sector; a point exactly on a ring's
+  // line (the rings' slopes pass through some of the grid's half units)
+  // belongs to both sides.
+  int inside = 0, on_lines = 0, wrong_normal = 0, wrong_gl = 0;
   for (double y = -511.5; y < 512; y += 3)
     for (double x = -511.5; x < 512; x += 3) {
       int expected = SectorByRay(lines, {x, y});
       if (expected < 0) continue;
+      const bool wrong_in_normal = SubsectorSector(normal, lines, WalkDown(normal, {x, y})) != expected;
+      const bool wrong_in_gl = SubsectorSector(gl, lines, WalkDown(gl, {x, y})) != expected;
+      if ((wrong_in_normal || wrong_in_gl) && OnSomeLine(lines, {x, y})) {
+        on_lines++;
+        continue;
+      }
       inside++;
-      wrong_normal += SubsectorSector(normal, lines, WalkDown(normal, {x, y})) != expected;
-      wrong_gl += SubsectorSector(gl, lines, WalkDown(gl, {x, y})) != expected;
+      wrong_normal += wrong_in_normal;
+      wrong_gl += wrong_in_gl;
     }
-  std::printf("%d points inside, misrouted: NODES %d, GL_NODES %d\n", inside, wrong_normal,
-              wrong_gl);
+  std::printf("%d points inside, misrouted: NODES %d, GL_NODES %d; %d more on lines\n", inside,
+              wrong_normal, wrong_gl, on_lines);
   EXPECT_GT(inside, 80000);
-  // The polygons above hold the exact geometry. A node line, though, is its
-  // partition seg's start and delta truncated to whole numbers, and here
-  // the partitions are mostly short pieces of split rings: the truncated
-  // delta turns the line by up to a unit per its length, and rings only 4
-  // apart put a neighbouring ring within that lean, so about 2 % of the
-  // points walk into the ring beside theirs. The output is deterministic,
-  // so the counts are exact: any change to the tree shows here.
-  EXPECT_EQ(wrong_normal, 2021);
-  EXPECT_EQ(wrong_gl, 2021);
+  EXPECT_EQ(wrong_normal, 0);
+  EXPECT_EQ(wrong_gl, 0);
   std::remove(output.c_str());
 }
 
