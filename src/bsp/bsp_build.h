@@ -4,7 +4,9 @@
 #ifndef TARVIK_BSP_BSP_BUILD_H
 #define TARVIK_BSP_BSP_BUILD_H
 
+#include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "level/level.h"
@@ -33,6 +35,15 @@ struct CoveredStretch {
   int side;         // 0 right, 1 left
 };
 
+// Exact coordinates, as a key: -0 and +0 are one place.
+struct PointKey {
+  uint64_t x, y;
+  bool operator==(const PointKey &) const = default;
+};
+struct PointKeyHash {
+  size_t operator()(const PointKey &k) const { return static_cast<size_t>(k.x * 0x9E3779B97F4A7C15u ^ k.y); }
+};
+
 struct BspBuild {
   BspBuild(Level &level, int split_factor, bool v1_gl_vertices)
       : level(level), split_factor(split_factor), v1_gl_vertices(v1_gl_vertices) {}
@@ -50,6 +61,10 @@ struct BspBuild {
   // lies on them): the minisegs along such a line take one as the line
   // they lie on. Never written.
   std::deque<Linedef> divider_lines;
+  // Every vertex by its place, once the first split asks: a split landing
+  // exactly on a vertex takes that vertex, so segs meeting there share it.
+  std::unordered_map<PointKey, Vertex *, PointKeyHash> vertex_at;
+  bool vertex_at_filled = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "bsp/vertex_tips.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "bsp/seg_geometry.h"
 #include "base/report.h"
@@ -88,8 +89,43 @@ ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
   return ProbeResult{sector ? 1 : 0, sector, sector};
 }
 
+namespace {
+
+PointKey KeyOf(double x, double y) {
+  // Adding zero makes -0 into +0.
+  x += 0.0;
+  y += 0.0;
+  PointKey key;
+  std::memcpy(&key.x, &x, sizeof x);
+  std::memcpy(&key.y, &y, sizeof y);
+  return key;
+}
+
+Vertex *VertexAt(BspBuild &bsp, double x, double y) {
+  if (!bsp.vertex_at_filled) {
+    for (Vertex *vertex : bsp.level.vertices) bsp.vertex_at.emplace(KeyOf(vertex->x, vertex->y), vertex);
+    bsp.vertex_at_filled = true;
+  }
+  auto found = bsp.vertex_at.find(KeyOf(x, y));
+  return found == bsp.vertex_at.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
   const bool v1 = bsp.v1_gl_vertices != 0;
+  Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
+  Sector *own_sector = seg->sector;
+
+  // A split exactly at a vertex that is there already (a line's end on the
+  // middle of another, or two lines split at one point) takes it: the segs
+  // that meet there then share their vertex, in every node form.
+  if (Vertex *there = VertexAt(bsp, x, y)) {
+    there->ref_count += seg->twin ? 4 : 2;
+    AddNewTip(bsp, there, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
+    AddNewTip(bsp, there, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
+    return there;
+  }
 
   Vertex *vertex = bsp.level.AllocVertex();
   vertex->x = x;
@@ -100,10 +136,9 @@ Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
   else
     NumberNormal(bsp, vertex);
 
-  Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
-  Sector *own_sector = seg->sector;
   AddNewTip(bsp, vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
   AddNewTip(bsp, vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
+  bsp.vertex_at.emplace(KeyOf(x, y), vertex);
 
   // The normal nodes need a normal-numbered vertex at the same place, since
   // the GL one is numbered in GL_VERT only.
