@@ -5,10 +5,7 @@
 //     every number fits them, else XNOD/ZNOD and GL v5;
 //   - every number in them names a written record;
 //   - sample points walked down both trees land in the sector the map puts
-//     them in, except for a number of misrouted points pinned per level
-//     (node lines are truncated to whole units, so thin slivers beside
-//     split walls can be misrouted; the output is deterministic, so the
-//     count is exact).
+//     them in.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -237,8 +234,7 @@ TEST_P(BigLevelsReal, BuildInFormatsThatHoldThem) {
   EXPECT_EQ(g.misrouted, c.expected.misrouted_gl);
 }
 
-// The misrouted points are those of thin slivers beside split walls, where
-// a node line truncated to whole units leans off the wall.
+// Node lines are the lines the segs were divided by: no point is misrouted.
 using F = NodeFormat;
 INSTANTIATE_TEST_SUITE_P(
     Tiled, BigLevelsReal,
@@ -246,10 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         BigCase{"MAP12x1", {{"MAP12", 1}}, {}, {F::kClassic, F::kGlV2, 0, 0}},
         BigCase{"MAP12x1_forced", {{"MAP12", 1}}, {"-xnod", "-v5"}, {F::kXnod, F::kGlV5, 0, 0}},
         BigCase{"MAP12x2", {{"MAP12", 2}}, {}, {F::kClassic, F::kGlV2, 0, 0}},
-        BigCase{"MAP12x2_MAP15", {{"MAP12", 2}, {"MAP15", 1}}, {}, {F::kClassic, F::kGlV5, 2, 2}},
-        BigCase{"MAP12x3", {{"MAP12", 3}}, {}, {F::kClassic, F::kGlV5, 1, 1}},
-        BigCase{"MAP12x4", {{"MAP12", 4}}, {}, {F::kXnod, F::kGlV5, 1, 1}},
-        BigCase{"MAP12x6", {{"MAP12", 6}}, {}, {F::kXnod, F::kGlV5, 2, 2}}),
+        BigCase{"MAP12x2_MAP15", {{"MAP12", 2}, {"MAP15", 1}}, {}, {F::kClassic, F::kGlV5, 0, 0}},
+        BigCase{"MAP12x3", {{"MAP12", 3}}, {}, {F::kClassic, F::kGlV5, 0, 0}},
+        BigCase{"MAP12x4", {{"MAP12", 4}}, {}, {F::kXnod, F::kGlV5, 0, 0}},
+        BigCase{"MAP12x6", {{"MAP12", 6}}, {}, {F::kXnod, F::kGlV5, 0, 0}}),
     [](const ::testing::TestParamInfo<BigCase> &info) { return std::string(info.param.name); });
 
 class BigLevelOutputsReal : public ::testing::Test {
@@ -304,7 +300,7 @@ TEST_F(BigLevelOutputsReal, GwaFilesHoldVersion5GlNodes) {
   std::printf("  GWA: %ld of %ld points in sectors; misrouted: %ld\n", g.inside, g.sampled,
               g.misrouted);
   EXPECT_EQ(decoded.gl.format, NodeFormat::kGlV5);
-  EXPECT_EQ(g.misrouted, 1);
+  EXPECT_EQ(g.misrouted, 0);
 }
 
 }  // namespace

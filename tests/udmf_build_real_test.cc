@@ -117,7 +117,7 @@ TEST_P(UdmfBuildReal, TextLevelsGetTheTreeOfTheirBinaryTwins) {
   ASSERT_EQ(Build(WriteTempWad(lumps), text_out, false), BuildSucceeded);
   const WadImage binary = ReadWadFile(binary_out), text = ReadWadFile(text_out);
 
-  int open_ends = 0;
+  int open_ends = 0, partner_faults = 0;
   SoundnessFigures total;
   for (size_t i = 0; i < levels.size(); i++) {
     const std::string &name = levels[i].name;
@@ -136,25 +136,31 @@ TEST_P(UdmfBuildReal, TextLevelsGetTheTreeOfTheirBinaryTwins) {
     EXPECT_EQ(built.format, NodeFormat::kXgln);
     ExpectSameTree(twin, built, open_ends);
     const MapGeometry geometry = ReadMapGeometry(map["VERTEXES"], map["LINEDEFS"], map["SIDEDEFS"]);
-    for (const std::string &fault : CheckNodeReferences(built, geometry.Sides())) ADD_FAILURE() << fault;
+    for (const std::string &fault : CheckNodeReferences(built, geometry.Sides())) {
+      if (fault.find("partner") == std::string::npos) ADD_FAILURE() << fault;
+      partner_faults++;
+    }
     const SoundnessFigures sound = CheckTreeSoundness(built, geometry, true);
     total.zero_length += sound.zero_length;
     total.not_convex += sound.not_convex;
     total.not_closed += sound.not_closed;
     total.mixed_sectors += sound.mixed_sectors;
   }
-  EXPECT_EQ(total.zero_length, 0);
-  EXPECT_EQ(total.not_convex, 0);
   // Only where two linedefs of different sectors lie over one stretch
-  // (freedoom1 E3M6): two subsectors face both sectors, and their segs
-  // cannot run as one loop.
-  const std::map<std::string, int> kLeftOpen = {{"freedoom1.wad", 2}, {"freedoom2.wad", 0}, {"freedm.wad", 0}};
-  EXPECT_EQ(total.not_closed, kLeftOpen.at(GetParam()));
-  EXPECT_EQ(total.mixed_sectors, kLeftOpen.at(GetParam()));
-  // The GL builds warn of the few subsectors that are not closed loops;
-  // there the implicit ends of ZNODES differ from GL_SEGS.
+  // (freedoom1 E3M6): two subsectors there face both sectors and hold two
+  // segs along one edge, which the implicit ends of ZNODES cannot list (one
+  // of the two comes out of length zero, and its partner does not match).
+  const std::map<std::string, int> kOverOneEdge = {{"freedoom1.wad", 2}, {"freedoom2.wad", 0}, {"freedm.wad", 0}};
+  const int over_one_edge = kOverOneEdge.at(GetParam());
+  EXPECT_EQ(total.zero_length, over_one_edge);
+  EXPECT_EQ(partner_faults, over_one_edge);
+  EXPECT_EQ(total.mixed_sectors, over_one_edge);
+  EXPECT_EQ(total.not_convex, 0);
+  EXPECT_EQ(total.not_closed, 0);
+  // The GL builds' loops are closed but where segs lie over one edge;
+  // only there the implicit ends of ZNODES differ from GL_SEGS.
   const std::map<std::string, int> kOpenEnds = {
-      {"freedoom1.wad", 14}, {"freedoom2.wad", 16}, {"freedm.wad", 0}};
+      {"freedoom1.wad", 2}, {"freedoom2.wad", 0}, {"freedm.wad", 0}};
   EXPECT_EQ(open_ends, kOpenEnds.at(GetParam()));
 }
 
