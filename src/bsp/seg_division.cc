@@ -125,25 +125,29 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
   }
 
   if (c->opens_ahead && d->opens_back) {
-    if (c->ahead_right != d->back_left || c->ahead_left != d->back_right)
+    // A line dividing sectors (no linedef of its own) runs between sectors
+    // by design: its mismatches are no news.
+    const bool divides_sectors = partition->linedef == nullptr;
+    if (!divides_sectors && (c->ahead_right != d->back_left || c->ahead_left != d->back_right))
       bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d, c->ahead_right, d->back_right, extremes);
+    // Minisegs along such a line face whichever sector each side ends up
+    // with: not known here.
+    MakeMinisegPair(bsp, partition, left, right, c, d, divides_sectors ? nullptr : c->ahead_right,
+                    divides_sectors ? nullptr : d->back_right, extremes);
     return;
   }
 
   // Open at one end only: the sector there is not closed. The subsectors on
-  // both sides are closed all the same, with the open sector's minisegs, so
-  // that no GL subsector is left with a hole.
-  if (c->opens_ahead) {
+  // both sides are closed all the same, so that no GL subsector is left
+  // with a hole; which sector the minisegs face is not known.
+  if (c->opens_ahead)
     bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d, c->ahead_right, c->ahead_right, extremes);
-  } else {
+  else
     bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
-    MakeMinisegPair(bsp, partition, left, right, c, d, d->back_left, d->back_left, extremes);
-  }
+  MakeMinisegPair(bsp, partition, left, right, c, d, nullptr, nullptr, extremes);
 }
 
 constexpr int RIGHT = 0;
