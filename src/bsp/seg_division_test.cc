@@ -447,14 +447,15 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairWhenOpenAtAnEndAndLongEnough) {
     double gap;
     int pairs;
     std::string message;
+    bool sector_known = true;  // the minisegs face the open sector
   };
   const Case cases[] = {
       {kOpen, kOpen, 0.2, 1, ""},
       {kOpen, kOpen, 0.1, 0, "Warning: Skipping very short seg (len=0.100) near (0.0,0.0)\n"},
       {kOpen, kOpen, 0.005, 0, ""},
       // Open at one end only: said, and closed all the same.
-      {kOpen, kVoidWest, 1, 1, "Warning: Sector #0 is unclosed near (0.0,0.0) -> (1.0,0.0)\n"},
-      {kVoidEast, kOpen, 1, 1, "Warning: Sector #0 is unclosed near (1.0,0.0) -> (0.0,0.0)\n"},
+      {kOpen, kVoidWest, 1, 1, "Warning: Sector #0 is unclosed near (0.0,0.0) -> (1.0,0.0)\n", false},
+      {kVoidEast, kOpen, 1, 1, "Warning: Sector #0 is unclosed near (1.0,0.0) -> (0.0,0.0)\n", false},
       {kVoidEast, kVoidWest, 1, 0, ""},
       {kOpen, kOpenOther, 1, 1, "Warning: Sector mismatch between (0.0,0.0) -> (1.0,0.0)\n"},
   };
@@ -485,7 +486,7 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairWhenOpenAtAnEndAndLongEnough) {
       EXPECT_EQ(right->seg_list->start_vertex->x, 0);
       EXPECT_EQ(right->seg_list->end_vertex->x, k.gap);
       EXPECT_EQ(left->seg_list->start_vertex->x, k.gap);
-      EXPECT_EQ(right->seg_list->sector, sector);
+      EXPECT_EQ(right->seg_list->sector, k.sector_known ? sector : nullptr);
     }
   }
 }
