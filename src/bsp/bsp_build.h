@@ -57,6 +57,9 @@ struct BspBuild {
   BlockPool blocks;
   CutPool cuts;
   std::vector<CoveredStretch> covered;  // of the node being divided
+  // The partition line of each linedef side, by linedef number and side;
+  // made before the first seg, never moved.
+  std::vector<DividingLine> dividing_lines;
   // Stand-ins for the linedefs of lines that divide sectors (no map line
   // lies on them): the minisegs along such a line take one as the line
   // they lie on. Never written.

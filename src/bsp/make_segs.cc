@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "bsp/partition_line.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
 #include "base/report.h"
@@ -33,7 +34,8 @@ void CheckLength(BspBuild &bsp, const Linedef *line) {
 }
 
 // One seg along the given side of the line (0 right, 1 left), filed in root.
-Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, const Sidedef *sidedef, int side) {
+Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number, const Sidedef *sidedef,
+                 int side) {
   Seg *seg = bsp.level.AllocSeg();
   if (!sidedef->sector) bsp.level.report.Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", line->index);
   seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
@@ -44,20 +46,23 @@ Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, const Sidedef *si
   seg->origin_linedef = line;
   seg->out_index = -1;
   RecalcSeg(seg);
+  DividingLine &dividing = bsp.dividing_lines[2 * number + static_cast<size_t>(side)];
+  dividing = DividingLineOf(seg);
+  seg->dividing = &dividing;
   FileSegInBlock(bsp, root, seg);
   return seg;
 }
 
-void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line) {
+void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number) {
   CheckLength(bsp, line);
   Seg *right = nullptr;
   if (line->right_side)
-    right = MakeSideSeg(bsp, root, line, line->right_side, 0);
+    right = MakeSideSeg(bsp, root, line, number, line->right_side, 0);
   else
     bsp.level.report.Warning("Linedef #%d has no right sidedef!\n", line->index);
 
   if (line->left_side) {
-    Seg *left = MakeSideSeg(bsp, root, line, line->left_side, 1);
+    Seg *left = MakeSideSeg(bsp, root, line, number, line->left_side, 1);
     if (right) {
       right->twin = left;
       left->twin = right;
@@ -75,10 +80,12 @@ SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
   SegBlock *root = RootBlock(bsp, area);
   bsp.level.progress.Tick();
   const RecordArray<Linedef> &linedefs = bsp.level.linedefs;
+  // Sized once: segs point into it.
+  bsp.dividing_lines.assign(2 * static_cast<size_t>(linedefs.count()), DividingLine{});
   for (int n = 0; n < linedefs.count(); n++) {
     Linedef *line = bsp.level.LinedefAt(n);
     if (line->is_zero_length) continue;
-    MakeLineSegs(bsp, root, line);
+    MakeLineSegs(bsp, root, line, static_cast<size_t>(n));
   }
   return root;
 }

@@ -74,17 +74,33 @@ PartitionLine LineOfPartition(const Seg *seg) {
   return line;
 }
 
+DividingLine DividingLineOf(const Seg *partition) {
+  const PartitionLine line = LineOfPartition(partition);
+  Seg seg{};
+  SetSegLine(&seg, line.x, line.y, line.x + line.dx, line.y + line.dy);
+  return DividingLine{seg.start_x, seg.start_y, seg.delta_x, seg.delta_y,
+                      seg.p_length, seg.along_offset, seg.cross_offset};
+}
+
 Seg DividingSeg(const Seg *partition) {
   // Only real segs are partitions; a seg of no linedef (or of a linedef
   // without ends, as tests make them) divides by its own line.
   if (!partition->linedef || !partition->linedef->start_vertex || !partition->linedef->end_vertex)
     return *partition;
-  const PartitionLine line = LineOfPartition(partition);
+  const DividingLine line = partition->dividing ? *partition->dividing : DividingLineOf(partition);
   Seg dividing = *partition;
   dividing.next_seg = nullptr;
   dividing.owner_block = nullptr;
   dividing.twin = nullptr;
   dividing.start_vertex = dividing.end_vertex = nullptr;
-  SetSegLine(&dividing, line.x, line.y, line.x + line.dx, line.y + line.dy);
+  dividing.start_x = line.start_x;
+  dividing.start_y = line.start_y;
+  dividing.delta_x = line.delta_x;
+  dividing.delta_y = line.delta_y;
+  dividing.end_x = line.start_x + line.delta_x;
+  dividing.end_y = line.start_y + line.delta_y;
+  dividing.p_length = line.p_length;
+  dividing.along_offset = line.along_offset;
+  dividing.cross_offset = line.cross_offset;
   return dividing;
 }

@@ -30,9 +30,13 @@ struct PartitionLine {
 // linedef gives its own line.
 PartitionLine LineOfPartition(const Seg *seg);
 
+// The cached line values of the partition line, worked out.
+DividingLine DividingLineOf(const Seg *partition);
+
 // A seg whose cached line values are those of the partition line, for the
 // division and the node: the partition seg itself lies on that line by its
-// origin linedef, whatever its own ends are.
+// origin linedef, whatever its own ends are. From the seg's `dividing` when
+// it has one.
 Seg DividingSeg(const Seg *partition);
 
 #endif

@@ -75,7 +75,11 @@ int64_t NearPenalty(int split_factor, double v);
 // A candidate's line and rates, worked out once for all the segs it meets.
 struct CandidateLine {
   // The candidate seg's partition line (partition_line.h), not its own ends.
-  CandidateLine(const Seg *p, int factor) : CandidateLine(DividingSeg(p), factor) {}
+  CandidateLine(const Seg *p, int factor)
+      : CandidateLine(p->dividing ? CandidateLine(p->origin_linedef, *p->dividing, factor)
+                                  : CandidateLine(DividingSeg(p), factor)) {}
+  CandidateLine(const Linedef *origin, const DividingLine &line, int factor)
+      : CandidateLine(origin, line.delta_x, line.delta_y, line.cross_offset, line.p_length, factor) {}
   CandidateLine(const Seg &dividing, int factor)
       : CandidateLine(dividing.origin_linedef, dividing.delta_x, dividing.delta_y, dividing.cross_offset,
                       dividing.p_length, factor) {}

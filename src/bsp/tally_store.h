@@ -21,12 +21,12 @@ struct alignas(64) CandidateTally {
   const Linedef *origin;
 
   void TakeLine(const Seg *seg) {
-    const Seg dividing = DividingSeg(seg);
-    dx = dividing.delta_x;
-    dy = dividing.delta_y;
-    cross = dividing.cross_offset;
-    length = dividing.p_length;
-    origin = dividing.origin_linedef;
+    const DividingLine line = seg->dividing ? *seg->dividing : DividingLineOf(seg);
+    dx = line.delta_x;
+    dy = line.delta_y;
+    cross = line.cross_offset;
+    length = line.p_length;
+    origin = seg->origin_linedef;
   }
   CandidateLine Line(int factor) const { return CandidateLine(origin, dx, dy, cross, length, factor); }
   bool slanted() const { return dx != 0 && dy != 0; }

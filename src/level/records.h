@@ -18,6 +18,14 @@ constexpr int RemovedSeg = 0x1000000;
 // The fields are grouped by the walks that read them, each group within one
 // cache line of an aligned record: listing a node's segs reads the first
 // line, dividing them the first two.
+// The line a real seg divides a node by when it is the partition (its
+// linedef's own line, the seg's way), worked out once per linedef side: the
+// search reads it for every candidate of every node.
+struct DividingLine {
+  double start_x, start_y, delta_x, delta_y;
+  double p_length, along_offset, cross_offset;
+};
+
 struct alignas(64) Seg {
   Seg *next_seg;
   Linedef *linedef;         // none for a miniseg
@@ -47,6 +55,7 @@ struct alignas(64) Seg {
   Seg *twin;
   int out_index;     // -1 until numbered; RemovedSeg when dropped
   int collapsed;
+  const DividingLine *dividing;  // of its linedef side; none for minisegs
 };
 
 struct VertexTip {
