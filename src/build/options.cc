@@ -48,6 +48,7 @@ const Option options[] = {
     {"compress", Value::None, nullptr, &BuildInfo::compress_nodes, nullptr},
     {"v5", Value::None, nullptr, &BuildInfo::v5_gl_nodes, nullptr},
     {"threads", Value::Number, nullptr, &BuildInfo::threads, "Missing threads value"},
+    {"fullreject", Value::None, nullptr, &BuildInfo::full_reject, nullptr},
 };
 
 const Option *FindOption(const char *name) {
@@ -187,6 +188,10 @@ int ValidateSettings(BuildInfo &info, BuildComms &comms) {
     info.threads = 0;
     return Correct(comms, "Bad threads value !");
   }
+  // Keeping the old REJECT and building a new one contradict each other:
+  // no guess at which was meant.
+  if (info.full_reject && info.skip_reject)
+    return Reject(comms, "-fullreject and -noreject cannot be used together");
   if (info.blockmap_limit < 1000 || info.blockmap_limit > 64000) {
     info.blockmap_limit = 44000;
     return Correct(comms, "Bad blocklimit value !");

@@ -53,7 +53,10 @@ const char help_text[] =
     "  -v5              Writes V5 GL nodes for every level\n"
     "\n"
     "Threads:\n"
-    "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n";
+    "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n"
+    "\n"
+    "Line of Sight:\n"
+    "  -fullreject      Hides every sector pair that no straight line joins\n";
 
 bool IsHelpRequest(const char *arg) {
   static const char *const requests[] = {"/?", "-h", "-help", "--help", "-HELP", "--HELP"};
