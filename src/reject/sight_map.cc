@@ -33,9 +33,9 @@ void BuildGrid(SightMap &map) {
   }
   map.grid_x = min_x;
   map.grid_y = min_y;
-  // At most 512 cells a side: a huge level gets bigger cells, not a huge grid.
-  map.cell = 128;
-  while (std::max(max_x - min_x, max_y - min_y) / map.cell >= 512) map.cell *= 2;
+  // At most 1024 cells a side: a huge level gets bigger cells, not a huge grid.
+  map.cell = 64;
+  while (std::max(max_x - min_x, max_y - min_y) / map.cell >= 1024) map.cell *= 2;
   map.columns = static_cast<int>((max_x - min_x) / map.cell + 1);
   map.rows = static_cast<int>((max_y - min_y) / map.cell + 1);
   map.cells.assign(static_cast<size_t>(map.columns) * static_cast<size_t>(map.rows), {});

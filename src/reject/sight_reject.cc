@@ -1,6 +1,7 @@
 #include "reject/sight_reject.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "base/thread_crew.h"
@@ -15,12 +16,40 @@ namespace {
 // this the threads would cost more memory than they save time.
 constexpr uint64_t kTableMemory = uint64_t{1} << 28;
 
+struct Toward {
+  int64_t dx, dy, steps;  // the direction in lowest terms, and how many of it
+  int point;
+};
+
+// Points on one ray from u share their line, and the stretch that reaches
+// the farther one holds the nearer: tracing the nearest covers them all.
+std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector<int> &points,
+                                   std::vector<Toward> &rays, std::vector<int> &nearest) {
+  rays.clear();
+  for (int w : points) {
+    int64_t dx = map.points[w].x - map.points[u].x, dy = map.points[w].y - map.points[u].y;
+    const int64_t g = std::gcd(dx, dy);
+    rays.push_back({dx / g, dy / g, g, w});
+  }
+  std::sort(rays.begin(), rays.end(), [](const Toward &a, const Toward &b) {
+    if (a.dx != b.dx) return a.dx < b.dx;
+    if (a.dy != b.dy) return a.dy < b.dy;
+    return a.steps < b.steps;
+  });
+  nearest.clear();
+  for (size_t i = 0; i < rays.size(); i++)
+    if (i == 0 || rays[i].dx != rays[i - 1].dx || rays[i].dy != rays[i - 1].dy) nearest.push_back(rays[i].point);
+  return nearest;
+}
+
 void TraceFrom(const SightMap &map, int first, int stride, SightTable &table) {
   SightSearch search(map);
   SightTracer tracer(map, table);
+  std::vector<Toward> rays;
+  std::vector<int> nearest;
   const int points = static_cast<int>(map.points.size());
   for (int u = first; u < points; u += stride)
-    for (int w : search.Candidates(u)) tracer.TraceThrough(u, w);
+    for (int w : NearestOnEachRay(map, u, search.Candidates(u), rays, nearest)) tracer.TraceThrough(u, w);
 }
 
 }  // namespace

@@ -121,12 +121,13 @@ void SightTracer::Classify() {
       const int pa = place(along(a)), pb = place(along(b));
       flats_.push_back({std::min(pa, pb), std::max(pa, pb), index});
     } else if (sa == 0) {
-      AddRay(place(along(a)), along(b) - along(a), sb, index);
+      if (InRange(along(a), dd_)) AddRay(place(along(a)), along(b) - along(a), sb, index);
     } else if (sb == 0) {
-      AddRay(place(along(b)), along(a) - along(b), sa, index);
+      if (InRange(along(b), dd_)) AddRay(place(along(b)), along(a) - along(b), sa, index);
     } else if ((sa > 0) != (sb > 0)) {
       Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
       if (t.d < 0) t.n = -t.n, t.d = -t.d;
+      if (!InRange(t.n, t.d)) continue;
       // Through a linedef end on the line: two rays from that end.
       const __int128 scaled = t.n * dd_;
       const int point = scaled % t.d == 0 ? place(static_cast<int64_t>(scaled / t.d)) : -1;
@@ -140,15 +141,21 @@ void SightTracer::Classify() {
   }
 }
 
+// Whether n / d lies between the walls that end every stretch through u
+// and w; what lies beyond them cannot change the stretch between.
+bool SightTracer::InRange(__int128 n, __int128 d) const {
+  if (has_before_ && CompareRatio(n, d, before_.n, before_.d) < 0) return false;
+  if (has_after_ && CompareRatio(n, d, after_.n, after_.d) > 0) return false;
+  return true;
+}
+
 void SightTracer::TraceThrough(int u, int w) {
   if (!Gather(u, w)) return;
   Classify();
   TracePattern(-1, 1);
   TracePattern(-1, -1);
   for (int gap = 0; gap + 1 < static_cast<int>(online_.size()); gap++) {
-    const __int128 mid = static_cast<__int128>(online_[gap]) + online_[gap + 1], twice = 2 * static_cast<__int128>(dd_);
-    if (has_before_ && CompareRatio(mid, twice, before_.n, before_.d) < 0) continue;
-    if (has_after_ && CompareRatio(mid, twice, after_.n, after_.d) > 0) continue;
+    if (!InRange(static_cast<__int128>(online_[gap]) + online_[gap + 1], 2 * static_cast<__int128>(dd_))) continue;
     TracePattern(gap, 1);
     TracePattern(gap, -1);
   }
@@ -205,6 +212,8 @@ void SightTracer::Sweep() {
     stretch_.insert(stretch_.end(), group_.begin(), group_.end());
     if (wall) {
       MarkStretch(has_start ? &start : nullptr, &events_[i].t);
+      // Stretches after a wall past w never reach back to u.
+      if (events_[i].t.n >= events_[i].t.d) return;
       stretch_ = group_;
       start = events_[i].t;
       has_start = true;

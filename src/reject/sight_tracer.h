@@ -63,6 +63,7 @@ class SightTracer {
 
   bool Gather(int u, int w);
   bool TakeLine(int index);
+  bool InRange(__int128 n, __int128 d) const;
   void Classify();
   void AddRay(int point, int64_t a, int64_t s, int line);
   void TracePattern(int pivot, int sign);
