@@ -43,11 +43,12 @@ bool SightTracer::TakeLine(int index) {
   return true;
 }
 
-// Takes every line in the cells around the line, from the last wall
-// crossing before u to the first after w. Cells are visited at steps of one
-// cell along the line, each with its eight neighbours, so no cell the line
-// passes through is missed whatever the rounding of the steps; the walls
-// themselves are then judged exactly.
+// Takes every line in the cells the line passes through, from the last
+// wall crossing before u to the first after w. The walk goes column by
+// column along the line's longer axis (a row being a column with the axes
+// swapped); within a column it takes the rows between the line's ends
+// there and one more on each side, so the rounding of those ends never
+// loses a cell. The walls themselves are then judged exactly.
 bool SightTracer::Gather(int u, int w) {
   px_ = map_.points[u].x, py_ = map_.points[u].y;
   dx_ = map_.points[w].x - px_, dy_ = map_.points[w].y - py_;
@@ -55,34 +56,50 @@ bool SightTracer::Gather(int u, int w) {
   has_before_ = has_after_ = false;
   near_.clear();
   trace_++;
-  const double cell = static_cast<double>(map_.cell);
-  const double step = cell / std::sqrt(static_cast<double>(dd_));
+  const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
+  // Major axis a, minor axis b.
+  const int64_t pa = along_x ? px_ - map_.grid_x : py_ - map_.grid_y;
+  const int64_t pb = along_x ? py_ - map_.grid_y : px_ - map_.grid_x;
+  const int64_t da = along_x ? dx_ : dy_, db = along_x ? dy_ : dx_;
+  const int columns = along_x ? map_.columns : map_.rows, rows = along_x ? map_.rows : map_.columns;
+  const int64_t cell = map_.cell;
+  auto column_of = [&](int64_t a) { return static_cast<int>(a >= 0 ? a / cell : -((-a + cell - 1) / cell)); };
+  const int first = column_of(pa), last = column_of(pa + da), step = da > 0 ? 1 : -1;
+  // The line's t where it meets major coordinate a.
+  auto t_at = [&](int64_t a) { return static_cast<double>(a - pa) / static_cast<double>(da); };
+  const double column_t = static_cast<double>(cell) / static_cast<double>(da < 0 ? -da : da);
+  auto value = [](const Fraction &f) { return static_cast<double>(f.n) / static_cast<double>(f.d); };
+
   enum class Visit { Inside, Outside, Blocked };
-  auto visit = [&](double t) {
-    const double column = std::floor((static_cast<double>(px_) + t * static_cast<double>(dx_) -
-                                      static_cast<double>(map_.grid_x)) / cell);
-    const double row = std::floor((static_cast<double>(py_) + t * static_cast<double>(dy_) -
-                                   static_cast<double>(map_.grid_y)) / cell);
-    if (column < -2 || row < -2 || column > map_.columns + 1 || row > map_.rows + 1) return Visit::Outside;
-    const int c = static_cast<int>(column), r = static_cast<int>(row);
-    for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, map_.rows - 1); rr++)
-      for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, map_.columns - 1); cc++)
-        for (int index : map_.cells[static_cast<size_t>(rr) * map_.columns + cc])
-          if (!TakeLine(index)) return Visit::Blocked;
+  auto visit = [&](int c) {
+    if (c < 0 || c >= columns) return Visit::Outside;
+    const double t1 = t_at(c * cell), t2 = t_at((c + 1) * cell);
+    const double b1 = static_cast<double>(pb) + t1 * static_cast<double>(db);
+    const double b2 = static_cast<double>(pb) + t2 * static_cast<double>(db);
+    const double low = std::floor(std::min(b1, b2) / static_cast<double>(cell)) - 1;
+    const double high = std::floor(std::max(b1, b2) / static_cast<double>(cell)) + 1;
+    if (high < 0 || low >= rows) return Visit::Inside;
+    const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
+    for (int r = r1; r <= r2; r++) {
+      const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
+      for (int index : map_.cells[at])
+        if (!TakeLine(index)) return Visit::Blocked;
+    }
     return Visit::Inside;
   };
-  auto value = [](const Fraction &f) { return static_cast<double>(f.n) / static_cast<double>(f.d); };
-  for (double t = 0;; t += step) {
-    if (visit(std::min(t, 1.0)) == Visit::Blocked) return false;
-    if (t >= 1) break;
+  for (int c = first;; c += step) {
+    if (visit(c) == Visit::Blocked) return false;
+    if (c == last) break;
   }
-  for (double t = 1 + step;; t += step) {
-    if (has_after_ && t - 2 * step > value(after_)) break;
-    if (visit(t) != Visit::Inside) break;
+  for (int c = last + step;; c += step) {
+    const double near_t = std::min(t_at(c * cell), t_at((c + 1) * cell));
+    if (has_after_ && near_t > value(after_) + column_t) break;
+    if (visit(c) != Visit::Inside) break;
   }
-  for (double t = -step;; t -= step) {
-    if (has_before_ && t + 2 * step < value(before_)) break;
-    if (visit(t) != Visit::Inside) break;
+  for (int c = first - step;; c -= step) {
+    const double near_t = std::max(t_at(c * cell), t_at((c + 1) * cell));
+    if (has_before_ && near_t < value(before_) - column_t) break;
+    if (visit(c) != Visit::Inside) break;
   }
   return true;
 }
