@@ -166,9 +166,29 @@ bool SightTracer::InRange(__int128 n, __int128 d) const {
   return true;
 }
 
+// Whether every pair of sectors of the portals within reach already sees
+// each other: then no line beside this one can add a pair.
+bool SightTracer::NothingNew() {
+  stretch_.clear();
+  auto add = [&](int index) {
+    const SightLine &line = map_.lines[index];
+    if (line.portal) stretch_.push_back(line.front), stretch_.push_back(line.back);
+  };
+  for (const Event &crossing : crossings_) add(crossing.line);
+  for (const Ray &ray : rays_) add(ray.line);
+  for (const Flat &flat : flats_) add(flat.line);
+  std::sort(stretch_.begin(), stretch_.end());
+  stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
+  for (size_t i = 0; i < stretch_.size(); i++)
+    for (size_t j = i + 1; j < stretch_.size(); j++)
+      if (!table_.Visible(stretch_[i], stretch_[j])) return false;
+  return true;
+}
+
 void SightTracer::TraceThrough(int u, int w) {
   if (!Gather(u, w)) return;
   Classify();
+  if (NothingNew()) return;
   TracePattern(-1, 1);
   TracePattern(-1, -1);
   for (int gap = 0; gap + 1 < static_cast<int>(online_.size()); gap++) {

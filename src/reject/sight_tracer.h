@@ -65,6 +65,7 @@ class SightTracer {
   bool TakeLine(int index);
   bool InRange(__int128 n, __int128 d) const;
   void Classify();
+  bool NothingNew();
   void AddRay(int point, int64_t a, int64_t s, int line);
   void TracePattern(int pivot, int sign);
   void Sweep();
