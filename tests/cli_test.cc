@@ -128,13 +128,13 @@ TEST(Cli, HelpRequestsShowTheHelpText) {
   }
 }
 
-// The first nineteen lines are the classic ones; the big-level and thread
-// options follow them.
+// The first nineteen lines are the classic ones; the big-level, thread and
+// line-of-sight options follow them.
 TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), 30u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
@@ -147,6 +147,8 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   EXPECT_EQ(lines[23].substr(0, 6), "  -v5 ");
   EXPECT_EQ(lines[25], "Threads:");
   EXPECT_EQ(lines[26].substr(0, 17), "  -threads <nnn> ");
+  EXPECT_EQ(lines[28], "Line of Sight:");
+  EXPECT_EQ(lines[29].substr(0, 14), "  -fullreject ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 
@@ -162,6 +164,8 @@ TEST(Cli, ErrorsGoToTheErrorStreamWithCodeFive) {
       // A corrected setting still stops the console program.
       {{"a.wad", "-forcegwa", "-nogl"}, "Error: -nogl with GWA file: nothing to do !\n"},
       {{"a.wad", "-maxblock", "999"}, "Error: Bad blocklimit value !\n"},
+      {{"a.wad", "-o", "b.wad", "-fullreject", "-noreject"},
+       "Error: -fullreject and -noreject cannot be used together\n"},
       {{"%s%n.wad", "-x%n"}, "Error: Unknown option: -x%n\n"},
   };
   for (const auto &c : cases) {
