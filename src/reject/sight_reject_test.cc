@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -176,13 +177,28 @@ TEST(SightReject, PortalsMeetingAtAVertexLetNothingThroughThePoint) {
   EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 3}, {1, 2}}));
 }
 
+// Squares of sectors 1 to 3 standing free in a big room 0, all their
+// sides portals; a solid pillar between 1 and 3. Lines from 1 to 2 are held
+// back only by corners of portals, with no wall end anywhere near them.
+TEST(SightReject, SectorsStandingFreeInARoomSeeEachOtherPastAPillar) {
+  MapMaker m(4);
+  m.Wall(0, 0, 512, 0, 0), m.Wall(512, 0, 512, 512, 0), m.Wall(512, 512, 0, 512, 0), m.Wall(0, 512, 0, 0, 0);
+  auto square = [&](int x, int y, int sector) {
+    m.Portal(x, y, x + 32, y, sector, 0), m.Portal(x + 32, y, x + 32, y + 32, sector, 0);
+    m.Portal(x + 32, y + 32, x, y + 32, sector, 0), m.Portal(x, y + 32, x, y, sector, 0);
+  };
+  square(64, 64, 1), square(400, 300, 2), square(300, 64, 3);
+  m.Wall(200, 40, 232, 40, 0), m.Wall(232, 40, 232, 120, 0), m.Wall(232, 120, 200, 120, 0), m.Wall(200, 120, 200, 40, 0);
+  EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}));
+}
+
 // Random levels on a grid of cells: each cell a sector or solid, jittered
 // corners, lines between cells of different sectors (a portal, now and
 // then a wall between two sectors), sometimes a portal with one sector on
 // both sides.
 SightMap RandomLevel(SplitMix &random) {
-  const int columns = static_cast<int>(random.Between(2, 5)), rows = static_cast<int>(random.Between(2, 5));
-  const int sectors = static_cast<int>(random.Between(2, 7));
+  const int columns = static_cast<int>(random.Between(2, 7)), rows = static_cast<int>(random.Between(2, 7));
+  const int sectors = static_cast<int>(random.Between(2, 12));
   std::vector<int> xs{0}, ys{0};
   for (int i = 0; i < columns; i++) xs.push_back(xs.back() + static_cast<int>(random.Between(16, 96)));
   for (int i = 0; i < rows; i++) ys.push_back(ys.back() + static_cast<int>(random.Between(16, 96)));
@@ -217,12 +233,43 @@ SightMap RandomLevel(SplitMix &random) {
   return m.Finish();
 }
 
+// Random levels of another kind: a room 0 with boxes standing free in it,
+// apart from each other, each a sector of its own (all sides portals) or a
+// solid pillar, their corners anywhere.
+SightMap RandomRoomLevel(SplitMix &random) {
+  const int boxes = static_cast<int>(random.Between(2, 6));
+  MapMaker m(boxes + 1);
+  m.Wall(0, 0, 600, 0, 0), m.Wall(600, 0, 600, 600, 0), m.Wall(600, 600, 0, 600, 0), m.Wall(0, 600, 0, 0, 0);
+  std::vector<std::array<int, 4>> placed;
+  for (int i = 0; i < boxes; i++)
+    for (int tries = 0; tries < 20; tries++) {
+      const int x = static_cast<int>(random.Between(8, 540)), y = static_cast<int>(random.Between(8, 540));
+      const int w = static_cast<int>(random.Between(4, 50)), h = static_cast<int>(random.Between(4, 50));
+      bool apart = true;
+      for (const auto &b : placed)
+        apart &= x + w < b[0] || b[0] + b[2] < x || y + h < b[1] || b[1] + b[3] < y;
+      if (!apart) continue;
+      placed.push_back({x, y, w, h});
+      const bool pillar = random.Between(0, 2) == 0;
+      const int corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+      for (int k = 0; k < 4; k++) {
+        const int *p = corners[k], *q = corners[(k + 1) % 4];
+        if (pillar)
+          m.Wall(p[0], p[1], q[0], q[1], 0);
+        else
+          m.Portal(p[0], p[1], q[0], q[1], i + 1, 0);
+      }
+      break;
+    }
+  return m.Finish();
+}
+
 TEST(SightReject, RandomLevelsAgreeWithTheReference) {
   SplitMix random(20261214);
   int hidden = 0, visible = 0;
   for (int level = 0; level < 300; level++) {
     SCOPED_TRACE(level);
-    const SightMap map = RandomLevel(random);
+    const SightMap map = level % 2 ? RandomRoomLevel(random) : RandomLevel(random);
     const SightTable fast = SightRejectTable(map, 1);
     const SightTable reference = sight_reference::ReferenceTable(map);
     ASSERT_EQ(VisiblePairs(fast), VisiblePairs(reference));
