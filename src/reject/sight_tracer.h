@@ -21,8 +21,15 @@
 // pairs, this tracer checks each and marks what the lines beside it see on
 // the stretch that reaches from u to w.
 //
-// All of it in whole numbers: points are 16-bit map coordinates, products
-// of two differences fit in 64 bits, comparisons of two fractions in 128.
+// Around a linedef end on the line, a line beside it crosses the linedefs
+// that leave the end toward its far side in the order of their slant (how
+// far along over how far across); crossings are sorted that way there.
+// A trace whose portals' sectors all see each other already stops before
+// its lines beside: it could add nothing, and the table ends the same.
+//
+// All of it in whole numbers: points lie within ±2^20 (binary levels have
+// 16-bit coordinates), products of two differences fit in 64 bits,
+// comparisons of two fractions in 128.
 #ifndef TARVIK_REJECT_SIGHT_TRACER_H
 #define TARVIK_REJECT_SIGHT_TRACER_H
 
