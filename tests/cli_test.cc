@@ -180,13 +180,13 @@ TEST(Cli, HelpRequestsShowTheHelpText) {
   }
 }
 
-// The first nineteen lines are the classic ones; the big-level and thread
-// options follow them.
+// The first nineteen lines are the classic ones; the big-level, thread and
+// line-of-sight options follow them.
 TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   std::vector<std::string> lines;
   std::istringstream in(help_text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 30u);
+  ASSERT_EQ(lines.size(), 33u);
   EXPECT_EQ(lines[0], "Usage: tarvik [options] input.wad [ -o output.wad ]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(lines[2], "General Options:");
@@ -201,6 +201,8 @@ TEST(Cli, HelpTextKeepsItsNineteenLinesAndAddsTheNewOptions) {
   EXPECT_EQ(lines[26].substr(0, 17), "  -threads <nnn> ");
   EXPECT_EQ(lines[28], "Level Selection:");
   EXPECT_EQ(lines[29].substr(0, 17), "  -maps <list>   ");
+  EXPECT_EQ(lines[31], "Line of Sight:");
+  EXPECT_EQ(lines[32].substr(0, 14), "  -fullreject ");
   EXPECT_EQ(std::string(help_text).find("hexen"), std::string::npos);
 }
 
@@ -216,6 +218,8 @@ TEST(Cli, ErrorsGoToTheErrorStreamWithCodeFive) {
       // A corrected setting still stops the console program.
       {{"a.wad", "-forcegwa", "-nogl"}, "Error: -nogl with GWA file: nothing to do !\n"},
       {{"a.wad", "-maxblock", "999"}, "Error: Bad blocklimit value !\n"},
+      {{"a.wad", "-o", "b.wad", "-fullreject", "-noreject"},
+       "Error: -fullreject and -noreject cannot be used together\n"},
       {{"%s%n.wad", "-x%n"}, "Error: Unknown option: -x%n\n"},
   };
   for (const auto &c : cases) {

@@ -20,6 +20,7 @@
 #include "level/pruning.h"
 #include "level/text_level.h"
 #include "reject/reject.h"
+#include "reject/sight_reject.h"
 #include "wad/level_lumps.h"
 
 namespace {
@@ -228,7 +229,10 @@ struct Sequence {
 
     if (!info.write_gwa) {
       BuildBlockmap(grid, level, info.blockmap_limit);
-      if (!info.skip_reject || !level.lumps->Find("REJECT")) BuildSimpleReject(level);
+      if (info.full_reject)
+        BuildSightReject(level, bsp.search_threads);
+      else if (!info.skip_reject || !level.lumps->Find("REJECT"))
+        BuildSimpleReject(level);
     }
   }
 

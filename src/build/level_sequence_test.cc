@@ -186,6 +186,14 @@ TEST_F(LevelSequenceTest, NoRejectKeepsAnExistingRejectOnly) {
   EXPECT_EQ(Data("REJECT"), Bytes{0});
 }
 
+TEST_F(LevelSequenceTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
+  info.full_reject = 1;
+  Build(Room({{"REJECT", {0xAA}}}));
+  EXPECT_EQ(Data("REJECT"), Bytes{0});  // one sector, which sees itself
+  EXPECT_EQ(TestHost::CountMessages("Added full reject lump: 0 of 0 sector pairs hidden (0.0%)\n"), 1);
+  EXPECT_EQ(TestHost::CountMessages("simple reject"), 0);
+}
+
 // A Hexen room with a polyobject spawn spot inside it and a BEHAVIOR lump.
 std::vector<FixtureLump> HexenRoom(bool with_behavior) {
   std::vector<FixtureLump> lumps = {

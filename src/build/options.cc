@@ -50,6 +50,7 @@ const Option options[] = {
     {"threads", Value::Number, nullptr, &BuildInfo::threads, "Missing threads value"},
     {"maps", Value::Text, &BuildInfo::level_patterns, nullptr,
      "Missing level names for the -maps option"},
+    {"fullreject", Value::None, nullptr, &BuildInfo::full_reject, nullptr},
 };
 
 const Option *FindOption(const char *name) {
@@ -189,6 +190,10 @@ int ValidateSettings(BuildInfo &info, BuildComms &comms) {
     info.threads = 0;
     return Correct(comms, "Bad threads value !");
   }
+  // Keeping the old REJECT and building a new one contradict each other:
+  // no guess at which was meant.
+  if (info.full_reject && info.skip_reject)
+    return Reject(comms, "-fullreject and -noreject cannot be used together");
   if (info.blockmap_limit < 1000 || info.blockmap_limit > 64000) {
     info.blockmap_limit = 44000;
     return Correct(comms, "Bad blocklimit value !");

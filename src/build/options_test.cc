@@ -34,7 +34,7 @@ TEST(ParseOptions, SetsEveryOptionIgnoringCaseAndDashCount) {
   Parsed p = Parse({"-FACTOR", "12", "--o", "out.wad", "-MaxBlock", " +2000x", "in.wad",
                     "-noreject", "-noprog", "--warn", "-hexen", "-packsides", "-v1",
                     "-loadall", "-nogl", "-nonormal", "-forcenormal", "-forcegwa",
-                    "-keepsect", "-noprune"});
+                    "-keepsect", "-noprune", "-fullreject"});
   ASSERT_EQ(p.result, BuildSucceeded) << p.comms.error_text;
   EXPECT_EQ(p.info.split_factor, 12);
   EXPECT_EQ(p.info.output_path, "out.wad");
@@ -47,7 +47,7 @@ TEST(ParseOptions, SetsEveryOptionIgnoringCaseAndDashCount) {
       &BuildInfo::load_everything,     &BuildInfo::skip_gl_nodes,
       &BuildInfo::skip_normal_nodes,   &BuildInfo::rebuild_normal_nodes,
       &BuildInfo::write_gwa,           &BuildInfo::keep_unused_sectors,
-      &BuildInfo::prune_nothing};
+      &BuildInfo::prune_nothing,       &BuildInfo::full_reject};
   for (auto flag : flags) EXPECT_EQ(p.info.*flag, 1);
   EXPECT_EQ(p.info.output_name_derived, 0);
   EXPECT_EQ(p.info.same_file, 0);
@@ -165,6 +165,9 @@ TEST(ValidateSettings, ReportsTheFirstFailingCheckAndResetsItsSetting) {
       {{"a.wad", "-maxblock", "64001"}, BuildArgsCorrected, "Bad blocklimit value !"},
       {{"a.wad", "-threads", "-1"}, BuildArgsCorrected, "Bad threads value !"},
       {{"a.wad", "-threads", "257"}, BuildArgsCorrected, "Bad threads value !"},
+      {{"a.wad", "-o", "b.wad", "-fullreject", "-noreject"}, BuildArgsRejected,
+       "-fullreject and -noreject cannot be used together"},
+      {{"a.wad", "-o", "b.wad", "-fullreject"}, BuildSucceeded, ""},
       {{"a.wad", "-maxblock", "1000"}, BuildSucceeded, ""},
       {{"a.wad", "-maxblock", "64000"}, BuildSucceeded, ""},
       // Both skips pass here; the build itself refuses them.

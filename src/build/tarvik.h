@@ -36,6 +36,7 @@ struct BuildInfo {
   int32_t v5_gl_nodes = 0;          // -v5
   int32_t threads = 0;              // -threads: 0 the machine's hardware threads
   std::string level_patterns;       // -maps: comma-separated, '*' and '?'; empty: every level
+  int32_t full_reject = 0;          // -fullreject
   int32_t output_name_derived = 0;  // checks only
   int32_t same_file = 0;            // checks only
 };

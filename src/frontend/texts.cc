@@ -56,7 +56,10 @@ const char help_text[] =
     "  -threads <nnn>   Builds levels on nnn threads (0: one per hardware thread)\n"
     "\n"
     "Level Selection:\n"
-    "  -maps <list>     Builds only the levels named (MAP01,E?M*); copies the rest\n";
+    "  -maps <list>     Builds only the levels named (MAP01,E?M*); copies the rest\n"
+    "\n"
+    "Line of Sight:\n"
+    "  -fullreject      Hides every sector pair that no straight line joins\n";
 
 bool IsHelpRequest(const char *arg) {
   static const char *const requests[] = {"/?", "-h", "-help", "--help", "-HELP", "--HELP"};

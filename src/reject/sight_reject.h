@@ -1,0 +1,46 @@
+// The line-of-sight REJECT (-fullreject): the bit for sectors a and b is set
+// exactly when no straight line joins a point of a to a point of b without
+// crossing a wall. Two-sided linedefs let sight through whatever the heights
+// of their sectors (doors and lifts move); a sector always sees itself; the
+// table is symmetric.
+//
+// Definitions, for every map, broken or not:
+// - A portal is a linedef with a sector on both sides and the two-sided
+//   flag; every other linedef of non-zero length is a wall (one-sided, a
+//   side without a sector, two sides without the flag). Zero-length
+//   linedefs are ignored.
+// - Sectors are open areas, walls closed: a line that only grazes a wall
+//   (through its end, or along it) is judged by the lines beside it, so it
+//   sees what they see (sight_tracer.h). A crossing of two linedefs in the
+//   middle (a broken map) lets each portal there count on both sides of a
+//   wall crossed at the same place.
+// - A sector is met by a line that crosses one of its portals; a sector
+//   without portals sees only itself, as does a sector without lines.
+//   A linedef with the same sector on both sides is a portal into that
+//   sector.
+// - Sight passes from sector to sector only through portals (the search,
+//   sight_search.h): an unclosed sector leaks no sight through its gap.
+//
+// The work: for every pair of points that see each other (found by a
+// search from each point, split among threads by point number), the line
+// through them is traced exactly and every stretch of it marks the sectors
+// it meets. Each thread fills a table of its own; the tables are merged by
+// a bitwise or, so the bytes are the same at every thread count.
+#ifndef TARVIK_REJECT_SIGHT_REJECT_H
+#define TARVIK_REJECT_SIGHT_REJECT_H
+
+#include <cstdint>
+
+#include "level/level.h"
+#include "reject/sight_map.h"
+#include "reject/sight_table.h"
+
+// The table of the map, on up to `threads` threads.
+SightTable SightRejectTable(const SightMap &map, int threads);
+
+// Builds the level's REJECT lump with the table and reports the sector
+// pairs it hides. A level whose linedef ends are not whole numbers (none
+// that a binary level has) gets the simple table.
+void BuildSightReject(Level &level, int threads);
+
+#endif

@@ -1,0 +1,111 @@
+#include "reject/sight_search.h"
+
+namespace {
+
+int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+
+bool Inside(const SightArc &arc, const SightArc &in) {
+  if (arc.full) return true;
+  if (in.full) return false;
+  // Both under half a turn: both ends inside means the whole arc inside.
+  return ArcHolds(arc, in.rx, in.ry) && ArcHolds(arc, in.lx, in.ly);
+}
+
+}  // namespace
+
+bool ArcHolds(const SightArc &arc, int64_t dx, int64_t dy) {
+  if (arc.full) return true;
+  if (Cross(arc.rx, arc.ry, dx, dy) < 0 || Cross(dx, dy, arc.lx, arc.ly) < 0) return false;
+  // An arc of one direction holds that direction, not its opposite.
+  if (Cross(arc.rx, arc.ry, arc.lx, arc.ly) == 0) return arc.rx * dx + arc.ry * dy > 0;
+  return true;
+}
+
+bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out) {
+  if (a.full) return out = b, true;
+  if (b.full) return out = a, true;
+  out.full = false;
+  if (ArcHolds(a, b.rx, b.ry))
+    out.rx = b.rx, out.ry = b.ry;
+  else if (ArcHolds(b, a.rx, a.ry))
+    out.rx = a.rx, out.ry = a.ry;
+  else
+    return false;
+  if (ArcHolds(a, b.lx, b.ly))
+    out.lx = b.lx, out.ly = b.ly;
+  else if (ArcHolds(b, a.lx, a.ly))
+    out.lx = a.lx, out.ly = a.ly;
+  else
+    return false;
+  const int64_t turn = Cross(out.rx, out.ry, out.lx, out.ly);
+  return turn > 0 || (turn == 0 && out.rx * out.lx + out.ry * out.ly > 0);
+}
+
+SightSearch::SightSearch(const SightMap &map)
+    : map_(map), reached_(static_cast<size_t>(map.sector_count)), marks_(map.points.size(), 0) {}
+
+// The directions from u to the line's points. A line through u, or whose
+// line passes through u between its ends, can be crossed right beside u in
+// any direction.
+SightArc SightSearch::ArcTo(int u, const SightLine &line) const {
+  const SightPoint &p = map_.points[u];
+  const int64_t ax = map_.points[line.a].x - p.x, ay = map_.points[line.a].y - p.y;
+  const int64_t bx = map_.points[line.b].x - p.x, by = map_.points[line.b].y - p.y;
+  const int64_t turn = Cross(ax, ay, bx, by);
+  SightArc arc;
+  arc.full = false;
+  if (turn > 0) {
+    arc.rx = ax, arc.ry = ay, arc.lx = bx, arc.ly = by;
+  } else if (turn < 0) {
+    arc.rx = bx, arc.ry = by, arc.lx = ax, arc.ly = ay;
+  } else if (ax * bx + ay * by <= 0) {
+    arc.full = true;
+  } else {
+    arc.rx = arc.lx = ax, arc.ry = arc.ly = ay;
+  }
+  return arc;
+}
+
+void SightSearch::Reach(int sector, const SightArc &arc) {
+  std::vector<SightArc> &arcs = reached_[sector];
+  for (const SightArc &old : arcs)
+    if (Inside(old, arc)) return;
+  if (arcs.empty()) touched_.push_back(sector);
+  arcs.push_back(arc);
+  stack_.push_back({sector, arc});
+}
+
+void SightSearch::Visit(int u, int sector, const SightArc &arc) {
+  const SightPoint &p = map_.points[u];
+  for (int index : map_.sector_lines[sector]) {
+    const SightLine &line = map_.lines[index];
+    for (int q : {line.a, line.b}) {
+      if (q <= u || marks_[q] == u + 1) continue;
+      if (!ArcHolds(arc, map_.points[q].x - p.x, map_.points[q].y - p.y)) continue;
+      marks_[q] = u + 1;
+      candidates_.push_back(q);
+    }
+    if (!line.portal) continue;
+    SightArc through;
+    if (!IntersectArcs(arc, ArcTo(u, line), through)) continue;
+    // A line with the sector on both sides leads back into it.
+    Reach(line.front == sector ? line.back : line.front, through);
+  }
+}
+
+const std::vector<int> &SightSearch::Candidates(int u) {
+  candidates_.clear();
+  for (int sector : touched_) reached_[sector].clear();
+  touched_.clear();
+  for (int index : map_.point_lines[u]) {
+    const SightLine &line = map_.lines[index];
+    if (line.front >= 0) Reach(line.front, SightArc());
+    if (line.back >= 0) Reach(line.back, SightArc());
+  }
+  while (!stack_.empty()) {
+    Step step = stack_.back();
+    stack_.pop_back();
+    Visit(u, step.sector, step.arc);
+  }
+  return candidates_;
+}

@@ -1,0 +1,59 @@
+// The visibility search from one point: which other points a sight line
+// passing close to the point u might also pass close to, before a wall
+// stops it. It may answer too many points, never too few: the exact test
+// of each answer is the sight tracer's (sight_tracer.h).
+//
+// The search floods sectors through portals with closed arcs of directions
+// seen from u, starting with every direction in the sectors of the lines
+// that end at u. Walls inside a sector are ignored (the arcs only narrow at
+// portals), which keeps the search simple and on the safe side. A sector
+// reached again with an arc inside one it was reached with before adds
+// nothing, so the flood ends, and what it finds does not depend on the
+// order it goes in.
+//
+// Sight passes from sector to sector only through portals: a sector whose
+// boundary has a gap leaks no sight through the gap here.
+#ifndef TARVIK_REJECT_SIGHT_SEARCH_H
+#define TARVIK_REJECT_SIGHT_SEARCH_H
+
+#include <cstdint>
+#include <vector>
+
+#include "reject/sight_map.h"
+
+// The directions from r turning counter-clockwise to l, ends included,
+// less than half a turn; or every direction.
+struct SightArc {
+  int64_t rx = 0, ry = 0, lx = 0, ly = 0;
+  bool full = true;
+};
+
+bool ArcHolds(const SightArc &arc, int64_t dx, int64_t dy);
+// False when the two arcs share no direction.
+bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out);
+
+class SightSearch {
+ public:
+  explicit SightSearch(const SightMap &map);
+
+  // The points numbered above u that the search reaches from u, each once.
+  const std::vector<int> &Candidates(int u);
+
+ private:
+  void Reach(int sector, const SightArc &arc);
+  void Visit(int u, int sector, const SightArc &arc);
+  SightArc ArcTo(int u, const SightLine &line) const;
+
+  const SightMap &map_;
+  std::vector<std::vector<SightArc>> reached_;  // per sector, this search's arcs
+  std::vector<int> touched_;                    // sectors with arcs to clear
+  struct Step {
+    int sector;
+    SightArc arc;
+  };
+  std::vector<Step> stack_;
+  std::vector<int> marks_;  // per point: the search that listed it, plus one
+  std::vector<int> candidates_;
+};
+
+#endif

@@ -1,0 +1,271 @@
+#include "reject/sight_tracer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+
+// a1 / b1 against a2 / b2, both b > 0: negative, zero or positive.
+int CompareRatio(__int128 a1, __int128 b1, __int128 a2, __int128 b2) {
+  const __int128 left = a1 * b2, right = a2 * b1;
+  return left < right ? -1 : left > right ? 1 : 0;
+}
+
+}  // namespace
+
+SightTracer::SightTracer(const SightMap &map, SightTable &table)
+    : map_(map), table_(table), line_marks_(map.lines.size(), 0) {}
+
+// Takes a line near this trace's line; false when it is a wall that every
+// line beside u and w crosses between them.
+bool SightTracer::TakeLine(int index) {
+  if (line_marks_[index] == trace_) return true;
+  line_marks_[index] = trace_;
+  near_.push_back(index);
+  const SightLine &line = map_.lines[index];
+  if (line.portal) return true;
+  const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
+  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
+  if (sa == 0 || sb == 0 || (sa > 0) == (sb > 0)) return true;
+  Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
+  if (t.d < 0) t.n = -t.n, t.d = -t.d;
+  if (t.n > 0 && t.n < t.d) return false;
+  if (t.n > t.d && (!has_after_ || CompareRatio(t.n, t.d, after_.n, after_.d) < 0)) {
+    after_ = t;
+    has_after_ = true;
+  }
+  if (t.n < 0 && (!has_before_ || CompareRatio(t.n, t.d, before_.n, before_.d) > 0)) {
+    before_ = t;
+    has_before_ = true;
+  }
+  return true;
+}
+
+// Takes every line in the cells the line passes through, from the last
+// wall crossing before u to the first after w. The walk goes column by
+// column along the line's longer axis (a row being a column with the axes
+// swapped); within a column it takes the rows between the line's ends
+// there and one more on each side, so the rounding of those ends never
+// loses a cell. The walls themselves are then judged exactly.
+bool SightTracer::Gather(int u, int w) {
+  px_ = map_.points[u].x, py_ = map_.points[u].y;
+  dx_ = map_.points[w].x - px_, dy_ = map_.points[w].y - py_;
+  dd_ = dx_ * dx_ + dy_ * dy_;
+  has_before_ = has_after_ = false;
+  near_.clear();
+  trace_++;
+  const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
+  // Major axis a, minor axis b.
+  const int64_t pa = along_x ? px_ - map_.grid_x : py_ - map_.grid_y;
+  const int64_t pb = along_x ? py_ - map_.grid_y : px_ - map_.grid_x;
+  const int64_t da = along_x ? dx_ : dy_, db = along_x ? dy_ : dx_;
+  const int columns = along_x ? map_.columns : map_.rows, rows = along_x ? map_.rows : map_.columns;
+  const int64_t cell = map_.cell;
+  auto column_of = [&](int64_t a) { return static_cast<int>(a >= 0 ? a / cell : -((-a + cell - 1) / cell)); };
+  const int first = column_of(pa), last = column_of(pa + da), step = da > 0 ? 1 : -1;
+  // The line's t where it meets major coordinate a.
+  auto t_at = [&](int64_t a) { return static_cast<double>(a - pa) / static_cast<double>(da); };
+  const double column_t = static_cast<double>(cell) / static_cast<double>(da < 0 ? -da : da);
+  auto value = [](const Fraction &f) { return static_cast<double>(f.n) / static_cast<double>(f.d); };
+
+  enum class Visit { Inside, Outside, Blocked };
+  auto visit = [&](int c) {
+    if (c < 0 || c >= columns) return Visit::Outside;
+    const double t1 = t_at(c * cell), t2 = t_at((c + 1) * cell);
+    const double b1 = static_cast<double>(pb) + t1 * static_cast<double>(db);
+    const double b2 = static_cast<double>(pb) + t2 * static_cast<double>(db);
+    const double low = std::floor(std::min(b1, b2) / static_cast<double>(cell)) - 1;
+    const double high = std::floor(std::max(b1, b2) / static_cast<double>(cell)) + 1;
+    if (high < 0 || low >= rows) return Visit::Inside;
+    const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
+    for (int r = r1; r <= r2; r++) {
+      const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
+      for (int index : map_.cells[at])
+        if (!TakeLine(index)) return Visit::Blocked;
+    }
+    return Visit::Inside;
+  };
+  for (int c = first;; c += step) {
+    if (visit(c) == Visit::Blocked) return false;
+    if (c == last) break;
+  }
+  for (int c = last + step;; c += step) {
+    const double near_t = std::min(t_at(c * cell), t_at((c + 1) * cell));
+    if (has_after_ && near_t > value(after_) + column_t) break;
+    if (visit(c) != Visit::Inside) break;
+  }
+  for (int c = first - step;; c -= step) {
+    const double near_t = std::max(t_at(c * cell), t_at((c + 1) * cell));
+    if (has_before_ && near_t < value(before_) - column_t) break;
+    if (visit(c) != Visit::Inside) break;
+  }
+  return true;
+}
+
+void SightTracer::AddRay(int point, int64_t a, int64_t s, int line) {
+  rays_.push_back({point, s > 0 ? 1 : -1, a, s > 0 ? s : -s, line});
+}
+
+// Sorts the taken lines into crossings away from linedef ends, rays leaving
+// a linedef end on the line, and lines along the line.
+void SightTracer::Classify() {
+  online_.clear();
+  crossings_.clear();
+  rays_.clear();
+  flats_.clear();
+  auto side = [&](const SightPoint &p) { return Cross(dx_, dy_, p.x - px_, p.y - py_); };
+  auto along = [&](const SightPoint &p) { return (p.x - px_) * dx_ + (p.y - py_) * dy_; };
+  for (int index : near_) {
+    const SightLine &line = map_.lines[index];
+    const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
+    if (side(a) == 0) online_.push_back(along(a));
+    if (side(b) == 0) online_.push_back(along(b));
+  }
+  std::sort(online_.begin(), online_.end());
+  online_.erase(std::unique(online_.begin(), online_.end()), online_.end());
+  auto place = [&](int64_t m) {
+    auto at = std::lower_bound(online_.begin(), online_.end(), m);
+    return at != online_.end() && *at == m ? static_cast<int>(at - online_.begin()) : -1;
+  };
+
+  for (int index : near_) {
+    const SightLine &line = map_.lines[index];
+    const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
+    const int64_t sa = side(a), sb = side(b);
+    if (sa == 0 && sb == 0) {
+      const int pa = place(along(a)), pb = place(along(b));
+      flats_.push_back({std::min(pa, pb), std::max(pa, pb), index});
+    } else if (sa == 0) {
+      if (InRange(along(a), dd_)) AddRay(place(along(a)), along(b) - along(a), sb, index);
+    } else if (sb == 0) {
+      if (InRange(along(b), dd_)) AddRay(place(along(b)), along(a) - along(b), sa, index);
+    } else if ((sa > 0) != (sb > 0)) {
+      Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
+      if (t.d < 0) t.n = -t.n, t.d = -t.d;
+      if (!InRange(t.n, t.d)) continue;
+      // Through a linedef end on the line: two rays from that end.
+      const __int128 scaled = t.n * dd_;
+      const int point = scaled % t.d == 0 ? place(static_cast<int64_t>(scaled / t.d)) : -1;
+      if (point >= 0) {
+        AddRay(point, along(a) - online_[point], sa, index);
+        AddRay(point, along(b) - online_[point], sb, index);
+      } else {
+        crossings_.push_back({t, 0, 0, index});
+      }
+    }
+  }
+}
+
+// Whether n / d lies between the walls that end every stretch through u
+// and w; what lies beyond them cannot change the stretch between.
+bool SightTracer::InRange(__int128 n, __int128 d) const {
+  if (has_before_ && CompareRatio(n, d, before_.n, before_.d) < 0) return false;
+  if (has_after_ && CompareRatio(n, d, after_.n, after_.d) > 0) return false;
+  return true;
+}
+
+// Whether every pair of sectors of the portals within reach already sees
+// each other: then no line beside this one can add a pair.
+bool SightTracer::NothingNew() {
+  stretch_.clear();
+  auto add = [&](int index) {
+    const SightLine &line = map_.lines[index];
+    if (line.portal) stretch_.push_back(line.front), stretch_.push_back(line.back);
+  };
+  for (const Event &crossing : crossings_) add(crossing.line);
+  for (const Ray &ray : rays_) add(ray.line);
+  for (const Flat &flat : flats_) add(flat.line);
+  std::sort(stretch_.begin(), stretch_.end());
+  stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
+  for (size_t i = 0; i < stretch_.size(); i++)
+    for (size_t j = i + 1; j < stretch_.size(); j++)
+      if (!table_.Visible(stretch_[i], stretch_[j])) return false;
+  return true;
+}
+
+void SightTracer::TraceThrough(int u, int w) {
+  if (!Gather(u, w)) return;
+  Classify();
+  if (NothingNew()) return;
+  TracePattern(-1, 1);
+  TracePattern(-1, -1);
+  for (int gap = 0; gap + 1 < static_cast<int>(online_.size()); gap++) {
+    if (!InRange(static_cast<__int128>(online_[gap]) + online_[gap + 1], 2 * static_cast<__int128>(dd_))) continue;
+    TracePattern(gap, 1);
+    TracePattern(gap, -1);
+  }
+}
+
+// One line beside this trace's line: moved to one side (pivot −1), or
+// turned about the middle of the gap after point `pivot`. sign +1: the
+// points up to the pivot are left of the moved line.
+void SightTracer::TracePattern(int pivot, int sign) {
+  events_.assign(crossings_.begin(), crossings_.end());
+  for (const Ray &ray : rays_) {
+    const int point_side = (pivot < 0 || ray.point <= pivot) ? sign : -sign;
+    if (ray.side != -point_side) continue;
+    events_.push_back({{online_[ray.point], dd_}, ray.a, ray.b, ray.line});
+  }
+  if (pivot >= 0) {
+    const Fraction middle{static_cast<__int128>(online_[pivot]) + online_[pivot + 1], 2 * static_cast<__int128>(dd_)};
+    for (const Flat &flat : flats_)
+      if (flat.first <= pivot && pivot < flat.last) events_.push_back({middle, 0, 0, flat.line});
+  }
+  // Equal events are taken together, so their order among themselves does
+  // not matter.
+  std::sort(events_.begin(), events_.end(), [](const Event &x, const Event &y) {
+    const int by_place = CompareRatio(x.t.n, x.t.d, y.t.n, y.t.d);
+    if (by_place != 0) return by_place < 0;
+    return CompareRatio(x.a, x.b == 0 ? 1 : x.b, y.a, y.b == 0 ? 1 : y.b) < 0;
+  });
+  Sweep();
+}
+
+// Walks the crossings in order. Crossings at one place (linedefs crossing
+// each other there, which only broken maps have) count for the stretches
+// on both sides of a wall among them.
+void SightTracer::Sweep() {
+  stretch_.clear();
+  Fraction start{};
+  bool has_start = false;
+  for (size_t i = 0; i < events_.size();) {
+    size_t j = i;
+    bool wall = false;
+    group_.clear();
+    while (j < events_.size() && CompareRatio(events_[j].t.n, events_[j].t.d, events_[i].t.n, events_[i].t.d) == 0 &&
+           CompareRatio(events_[j].a, events_[j].b == 0 ? 1 : events_[j].b, events_[i].a,
+                        events_[i].b == 0 ? 1 : events_[i].b) == 0) {
+      const SightLine &line = map_.lines[events_[j].line];
+      if (line.portal) {
+        group_.push_back(line.front);
+        group_.push_back(line.back);
+      } else {
+        wall = true;
+      }
+      j++;
+    }
+    stretch_.insert(stretch_.end(), group_.begin(), group_.end());
+    if (wall) {
+      MarkStretch(has_start ? &start : nullptr, &events_[i].t);
+      // Stretches after a wall past w never reach back to u.
+      if (events_[i].t.n >= events_[i].t.d) return;
+      stretch_ = group_;
+      start = events_[i].t;
+      has_start = true;
+    }
+    i = j;
+  }
+  MarkStretch(has_start ? &start : nullptr, nullptr);
+}
+
+// Marks the stretch's sectors when it reaches from u (t = 0) to w (t = 1).
+void SightTracer::MarkStretch(const Fraction *start, const Fraction *end) {
+  if (start && start->n > 0) return;
+  if (end && end->n < end->d) return;
+  std::sort(stretch_.begin(), stretch_.end());
+  stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
+  for (size_t i = 0; i < stretch_.size(); i++)
+    for (size_t j = i + 1; j < stretch_.size(); j++) table_.MarkVisible(stretch_[i], stretch_[j]);
+}
