@@ -57,6 +57,7 @@ struct BspBuild {
   BlockPool blocks;
   CutPool cuts;
   std::vector<CoveredStretch> covered;  // of the node being divided
+  std::vector<const Seg *> leaf_segs;   // of the block the search found no line for
   // The partition line of each linedef side, by linedef number and side;
   // made before the first seg, never moved.
   std::vector<DividingLine> dividing_lines;

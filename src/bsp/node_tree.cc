@@ -180,10 +180,10 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, con
 
 // The line dividing a convex block whose segs face several sectors, as a
 // seg with a stand-in linedef of its own, or false when there is none.
-bool DividerOf(BspBuild &bsp, const SegBlock *block, Seg *dividing, PartitionLine *line) {
-  if (!FacesSeveralSectors(block)) return false;
+bool DividerOf(BspBuild &bsp, Seg *dividing, PartitionLine *line) {
+  if (!FacesSeveralSectors(bsp.leaf_segs)) return false;
   SectorDivider divider;
-  if (!FindSectorDivider(block, &divider)) return false;
+  if (!FindSectorDivider(bsp.leaf_segs, &divider)) return false;
   *dividing = Seg{};
   SetSegLine(dividing, divider.x, divider.y, divider.x + divider.dx, divider.y + divider.dy);
   dividing->origin_linedef = &bsp.divider_lines.emplace_back();
@@ -206,12 +206,13 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   if (!partition) {
     // The search also gives up early on a cancel request.
     if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
-    partition = ChooseSplittingPartition(block, bsp.split_factor);
+    CollectLeafSegs(block, &bsp.leaf_segs);
+    partition = ChooseSplittingPartition(bsp.leaf_segs, bsp.split_factor);
   }
   if (!partition) {
     Seg dividing;
     PartitionLine line;
-    if (DividerOf(bsp, block, &dividing, &line)) {
+    if (DividerOf(bsp, &dividing, &line)) {
       MakeNode(bsp, step, search, dividing, line, stack);
       return TreeResult::Built;
     }

@@ -25,18 +25,6 @@ constexpr double SLAB_WIDTH = 1.0;
 // Whole points of the written line must fit the 16-bit fields.
 constexpr int64_t FIELD_LIMIT = 32767;
 
-void CollectSegs(const SegBlock *top, std::vector<const Seg *> *segs) {
-  std::vector<const SegBlock *> waiting{top};
-  while (!waiting.empty()) {
-    const SegBlock *block = waiting.back();
-    waiting.pop_back();
-    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) segs->push_back(seg);
-    // Children in the order the rest of the build walks them.
-    for (int i = 1; i >= 0; i--)
-      if (block->children[i]) waiting.push_back(block->children[i]);
-  }
-}
-
 // s, t with a s + b t = gcd(a, b), for a, b >= 0.
 void ExtendedGcd(int64_t a, int64_t b, int64_t *s, int64_t *t) {
   int64_t old_r = a, r = b, old_s = 1, s_now = 0, old_t = 0, t_now = 1;
@@ -359,9 +347,7 @@ bool CarveAround(const Seg *seg, const std::vector<const Seg *> &segs, const Sec
 
 }  // namespace
 
-bool FacesSeveralSectors(const SegBlock *top) {
-  std::vector<const Seg *> segs;
-  CollectSegs(top, &segs);
+bool FacesSeveralSectors(const std::vector<const Seg *> &segs) {
   const Sector *first = nullptr;
   bool seen = false;
   for (const Seg *seg : segs) {
@@ -376,9 +362,7 @@ bool FacesSeveralSectors(const SegBlock *top) {
   return false;
 }
 
-bool FindSectorDivider(const SegBlock *top, SectorDivider *divider) {
-  std::vector<const Seg *> segs;
-  CollectSegs(top, &segs);
+bool FindSectorDivider(const std::vector<const Seg *> &segs, SectorDivider *divider) {
   // Sets this big are not strips beside a stray line: leave them be rather
   // than try every pair of their corners.
   if (segs.size() > MAX_SEGS) return false;

@@ -18,6 +18,7 @@
 #define TARVIK_BSP_SECTOR_DIVIDER_H
 
 #include <cstdint>
+#include <vector>
 
 #include "level/records.h"
 
@@ -26,11 +27,11 @@ struct SectorDivider {
   int dx, dy;  // its direction, reduced
 };
 
-// Whether the real segs of the block tree face more than one sector.
-bool FacesSeveralSectors(const SegBlock *top);
+// Whether the real segs of a leaf face more than one sector.
+bool FacesSeveralSectors(const std::vector<const Seg *> &segs);
 
-// A line that puts a seg's line, with the segs on it, behind it and every
-// other seg end ahead of it; false when there is none.
-bool FindSectorDivider(const SegBlock *top, SectorDivider *divider);
+// A line that parts the leaf's segs so that one side faces a single sector,
+// splitting no real seg; false when there is none.
+bool FindSectorDivider(const std::vector<const Seg *> &segs, SectorDivider *divider);
 
 #endif

@@ -6,18 +6,21 @@
 
 #include "bsp/seg_scan.h"
 
-namespace {
-
-void CollectSegs(const SegBlock *top, std::vector<const Seg *> *segs) {
-  std::vector<const SegBlock *> waiting{top};
-  while (!waiting.empty()) {
-    const SegBlock *block = waiting.back();
-    waiting.pop_back();
-    for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) segs->push_back(seg);
-    for (int i = 1; i >= 0; i--)
-      if (block->children[i]) waiting.push_back(block->children[i]);
-  }
+void CollectLeafSegs(const SegBlock *top, std::vector<const Seg *> *segs) {
+  segs->clear();
+  // Depth first, a block's own list before its children, children[0] first;
+  // leaves are shallow, so the walk keeps to the stack.
+  struct Walk {
+    static void Block(const SegBlock *block, std::vector<const Seg *> *segs) {
+      for (const Seg *seg = block->seg_list; seg; seg = seg->next_seg) segs->push_back(seg);
+      for (const SegBlock *child : block->children)
+        if (child) Block(child, segs);
+    }
+  };
+  Walk::Block(top, segs);
 }
+
+namespace {
 
 int Sides(const SegTally &t) { return t.left_real + t.right_real + t.left_mini + t.right_mini; }
 
@@ -43,9 +46,7 @@ int64_t CostWithPieces(const Seg *candidate, const std::vector<const Seg *> &seg
 
 }  // namespace
 
-Seg *ChooseSplittingPartition(const SegBlock *top, int split_factor) {
-  std::vector<const Seg *> segs;
-  CollectSegs(top, &segs);
+Seg *ChooseSplittingPartition(const std::vector<const Seg *> &segs, int split_factor) {
   const Seg *best = nullptr;
   int64_t best_cost = 0;
   for (const Seg *candidate : segs) {

@@ -10,9 +10,15 @@
 #ifndef TARVIK_BSP_SPLIT_PARTITION_H
 #define TARVIK_BSP_SPLIT_PARTITION_H
 
+#include <vector>
+
 #include "level/records.h"
 
+// The segs of a block tree, in the order the build walks them, into `segs`
+// (cleared first): a leaf's segs, gathered once for the checks below.
+void CollectLeafSegs(const SegBlock *top, std::vector<const Seg *> *segs);
+
 // The partition seg, or none when no line of the leaf's segs cuts into it.
-Seg *ChooseSplittingPartition(const SegBlock *top, int split_factor);
+Seg *ChooseSplittingPartition(const std::vector<const Seg *> &segs, int split_factor);
 
 #endif
