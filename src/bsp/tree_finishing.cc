@@ -105,7 +105,16 @@ bool OneChain(Subsector *subsector, std::vector<Seg *> *chain) {
 // pair) is closed with one miniseg across the gap, when that keeps it
 // convex. It has no partner: the space across is another subsector's or
 // nobody's.
+bool IsClosedLoop(const Subsector *subsector) {
+  for (const Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
+    const Seg *next = seg->next_seg ? seg->next_seg : subsector->seg_list;
+    if (!Meet(seg->end_vertex, next->start_vertex)) return false;
+  }
+  return true;
+}
+
 void CloseOpenChain(BspBuild &bsp, Subsector *subsector) {
+  if (IsClosedLoop(subsector)) return;  // as nearly every subsector is
   std::vector<Seg *> chain;
   if (!OneChain(subsector, &chain) || chain.size() < 2) return;
   Vertex *from = chain.back()->end_vertex;
