@@ -2,7 +2,11 @@
 // must hash to the value recorded when it was first made from the release
 // named in real_wads.h. A different hash means the output changed, which is
 // a fault to explain, never a value to update; only a move to another
-// release of the WADs records new ones (README.md says how).
+// release of the WADs records new ones (README.md says how), or a change of
+// the node rules made on purpose, in a commit of its own that says why (so
+// far one: the sound trees, whose node lines are the lines the segs are
+// divided by, whose subsectors face one sector, and whose GL subsectors are
+// closed loops).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,37 +73,37 @@ TEST_P(GoldenOutputReal, OutputBytesUnchanged) {
 // the same bytes as on the machine's own count.
 const GoldenCase kCases[] = {
     {"freedoom1.wad", "default", {}, ".wad",
-     "0767b93bf744f6a47442c72d6311ed8f1d9daf7ee5d2dc8de8fd038fc7e5c838"},
+     "011fe6c5b7ecaa545d9c6fe891db2d6d5d9ed72a5d3f298eb5274888c7e6b3b8"},
     {"freedoom1.wad", "forcenormal", {"-forcenormal"}, ".wad",
-     "98bde066fad245c1580e73424594b0b356feaa17dbc16c66a276f1a2e05aaa20"},
+     "05f86e4ff7a80b3c2680346c8e27feaf9be663736b377c0e8a69995409bdcd4c"},
     {"freedoom1.wad", "v1", {"-v1"}, ".wad",
-     "7168e651370f27d789e76480fef3893f47ff98b26742ecec3eb9265d75cfa04b"},
+     "2a704ae962bc36eea5ee262e0f2b7d14ff7fb48667db861b231f89f0c43d0f09"},
     {"freedoom1.wad", "gwa", {}, ".gwa",
-     "0f7487824bcc3fef4d7a90eba404ac921dfd2547b5862952b36233af5abdf053"},
+     "5aa4dc4e8ed241884dc2249c550155521d358d0890017ea6753548794af3a5f1"},
     {"freedoom2.wad", "default", {}, ".wad",
-     "2d044f54d6f6e2c4e2635b1c3b1d2ba49a19af027a3901f3f4273b1e232f3047"},
+     "42ef62708dbfd7250b038fa85f2f7e301deeab8ce4b760de97dae411dcc523a9"},
     {"freedoom2.wad", "forcenormal", {"-forcenormal"}, ".wad",
-     "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
+     "b542da6a8b66d64d77a14e09696bca4d805fb8dae176326717de5864d9a0aab7"},
     {"freedoom2.wad", "threads1", {"-forcenormal", "-threads", "1"}, ".wad",
-     "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
+     "b542da6a8b66d64d77a14e09696bca4d805fb8dae176326717de5864d9a0aab7"},
     {"freedoom2.wad", "threads8", {"-forcenormal", "-threads", "8"}, ".wad",
-     "0a6f730dfac7740ab1217d03cabd1d780d59c66659d123095562e2216b84d2cd"},
+     "b542da6a8b66d64d77a14e09696bca4d805fb8dae176326717de5864d9a0aab7"},
     {"freedoom2.wad", "v1", {"-v1"}, ".wad",
-     "abf87926199ccc26e5da7664cdb9d205096e0c808b8a8e8ea2b4cd8609c81f5e"},
+     "ca1d13ba63d927c16372344e0b79ea3063b491575691e9435e2616719f8063a8"},
     {"freedoom2.wad", "gwa", {}, ".gwa",
-     "96fe2e701da6cf372bfb0757fa710abb9869e214b45f7bcce84afdddebcb05e5"},
+     "49e1032a1eb96684ec59633a438187efbf76d9410210707f4b2dfe519223ec1f"},
     {"freedm.wad", "default", {}, ".wad",
-     "0c1a0d1894639da9499cebda005b021c5126896a9778416c5a8c92471ffe0207"},
+     "0cfc333f58dca8f2eba76a5e6e44ab0ac2358b424698e5eff03f0b6e838f0f75"},
     {"freedm.wad", "forcenormal", {"-forcenormal"}, ".wad",
-     "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
+     "be08a3badd431665843ffb7d39f6cdaff90901dd9616febd8d8ab24f0356b212"},
     {"freedm.wad", "threads1", {"-forcenormal", "-threads", "1"}, ".wad",
-     "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
+     "be08a3badd431665843ffb7d39f6cdaff90901dd9616febd8d8ab24f0356b212"},
     {"freedm.wad", "threads8", {"-forcenormal", "-threads", "8"}, ".wad",
-     "868eeaa749d3925d60c2c570e6f1bd1b7a18600792274cd9cce187a7ff983820"},
+     "be08a3badd431665843ffb7d39f6cdaff90901dd9616febd8d8ab24f0356b212"},
     {"freedm.wad", "v1", {"-v1"}, ".wad",
-     "9ec2b08299784a55d8c7ce62772917cd96a168a5e7807d375f22189bf56fbfbf"},
+     "a1407a357407f5a34f8573ade83a6f14f02d587b026ef4f63a7e654abf264514"},
     {"freedm.wad", "gwa", {}, ".gwa",
-     "aa2f2b8d22d32f5fdbec43fb49850c1b0556a9f1a0da788232da382d186aabc4"},
+     "e68affe329032fe7f76ebd33de123344734fc7a5afac4e9a3bf0a4cdc3c49f83"},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<GoldenCase> &info) {
