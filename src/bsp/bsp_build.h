@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 #include "level/level.h"
@@ -35,13 +34,24 @@ struct CoveredStretch {
   int side;         // 0 right, 1 left
 };
 
-// Exact coordinates, as a key: -0 and +0 are one place.
-struct PointKey {
-  uint64_t x, y;
-  bool operator==(const PointKey &) const = default;
-};
-struct PointKeyHash {
-  size_t operator()(const PointKey &k) const { return static_cast<size_t>(k.x * 0x9E3779B97F4A7C15u ^ k.y); }
+// Vertices by their exact place, in one open-addressed table (no node per
+// entry to allocate): a split landing exactly on a vertex takes it.
+class VertexPlaces {
+ public:
+  Vertex *Find(double x, double y) const;
+  void Add(Vertex *vertex);
+  bool empty() const { return count_ == 0; }
+
+ private:
+  struct Slot {
+    uint64_t x, y;
+    Vertex *vertex;
+  };
+  static uint64_t Bits(double v);
+  size_t Home(uint64_t x, uint64_t y) const;
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 struct BspBuild {
@@ -67,7 +77,7 @@ struct BspBuild {
   std::deque<Linedef> divider_lines;
   // Every vertex by its place, once the first split asks: a split landing
   // exactly on a vertex takes that vertex, so segs meeting there share it.
-  std::unordered_map<PointKey, Vertex *, PointKeyHash> vertex_at;
+  VertexPlaces vertex_at;
   bool vertex_at_filled = false;
 };
 

@@ -44,13 +44,30 @@ int64_t CostWithPieces(const Seg *candidate, const std::vector<const Seg *> &seg
   return cost;
 }
 
+// Whether the candidate's line crosses some real seg, by the division's
+// comparisons: only such a line can divide a leaf the search gave up on.
+// Most leaves are convex, and this look is cheaper than a full scoring.
+bool CutsIntoARealSeg(const Seg *candidate, const std::vector<const Seg *> &segs) {
+  const CandidateLine line(candidate, 1);
+  // A hair wide of the division's tolerance: no crossing seg is missed
+  // through rounding (the scoring below decides).
+  const double e = LINE_TOLERANCE * line.length * 0.999;
+  for (const Seg *seg : segs) {
+    if (!seg->linedef || seg->origin_linedef == line.origin) continue;
+    const double a = seg->start_x * line.dy - seg->start_y * line.dx + line.cross;
+    const double b = seg->end_x * line.dy - seg->end_y * line.dx + line.cross;
+    if ((a <= -e && b >= e) || (a >= e && b <= -e)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Seg *ChooseSplittingPartition(const std::vector<const Seg *> &segs, int split_factor) {
   const Seg *best = nullptr;
   int64_t best_cost = 0;
   for (const Seg *candidate : segs) {
-    if (!candidate->linedef) continue;
+    if (!candidate->linedef || !CutsIntoARealSeg(candidate, segs)) continue;
     const int64_t cost = CostWithPieces(candidate, segs, split_factor);
     if (cost >= 0 && (!best || cost < best_cost)) {
       best = candidate;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "bsp/seg_geometry.h"
 #include "base/report.h"
@@ -91,26 +92,57 @@ ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
 
 namespace {
 
-PointKey KeyOf(double x, double y) {
-  // Adding zero makes -0 into +0.
-  x += 0.0;
-  y += 0.0;
-  PointKey key;
-  std::memcpy(&key.x, &x, sizeof x);
-  std::memcpy(&key.y, &y, sizeof y);
-  return key;
-}
-
 Vertex *VertexAt(BspBuild &bsp, double x, double y) {
   if (!bsp.vertex_at_filled) {
-    for (Vertex *vertex : bsp.level.vertices) bsp.vertex_at.emplace(KeyOf(vertex->x, vertex->y), vertex);
+    for (Vertex *vertex : bsp.level.vertices) bsp.vertex_at.Add(vertex);
     bsp.vertex_at_filled = true;
   }
-  auto found = bsp.vertex_at.find(KeyOf(x, y));
-  return found == bsp.vertex_at.end() ? nullptr : found->second;
+  return bsp.vertex_at.Find(x, y);
 }
 
 }  // namespace
+
+uint64_t VertexPlaces::Bits(double v) {
+  v += 0.0;  // -0 becomes +0: one place
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+size_t VertexPlaces::Home(uint64_t x, uint64_t y) const {
+  const uint64_t mixed = (x * 0x9E3779B97F4A7C15u) ^ (y * 0xC2B2AE3D27D4EB4Fu);
+  return static_cast<size_t>(mixed ^ (mixed >> 29)) & (slots_.size() - 1);
+}
+
+Vertex *VertexPlaces::Find(double x, double y) const {
+  if (slots_.empty()) return nullptr;
+  const uint64_t bx = Bits(x), by = Bits(y);
+  for (size_t i = Home(bx, by);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &slot = slots_[i];
+    if (!slot.vertex) return nullptr;
+    if (slot.x == bx && slot.y == by) return slot.vertex;
+  }
+}
+
+void VertexPlaces::Add(Vertex *vertex) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  const uint64_t bx = Bits(vertex->x), by = Bits(vertex->y);
+  size_t i = Home(bx, by);
+  while (slots_[i].vertex) {
+    if (slots_[i].x == bx && slots_[i].y == by) return;  // the first one there stays
+    i = (i + 1) & (slots_.size() - 1);
+  }
+  slots_[i] = {bx, by, vertex};
+  count_++;
+}
+
+void VertexPlaces::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{0, 0, nullptr});
+  count_ = 0;
+  for (const Slot &slot : old)
+    if (slot.vertex) Add(slot.vertex);
+}
 
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
   const bool v1 = bsp.v1_gl_vertices != 0;
@@ -138,7 +170,7 @@ Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
 
   AddNewTip(bsp, vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
   AddNewTip(bsp, vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
-  bsp.vertex_at.emplace(KeyOf(x, y), vertex);
+  bsp.vertex_at.Add(vertex);
 
   // The normal nodes need a normal-numbered vertex at the same place, since
   // the GL one is numbered in GL_VERT only.
