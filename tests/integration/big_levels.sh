@@ -75,7 +75,7 @@ play() {
         -nosound -nogui >"$prefix.log" 2>&1 ;;
     woof)
       SDL_VIDEODRIVER=dummy timeout 300 "$WOOF" -iwad "$IWAD" -file "$pwad" \
-        -timedemo "$WORK/doom.lmp" -nosound >"$prefix.log" 2>&1 ;;
+        -timedemo "$WORK/doom.lmp" -nosound -nogui >"$prefix.log" 2>&1 ;;
     dsda)
       timeout 300 "$DSDA" -iwad "$IWAD" -file "$pwad" -vidmode gl -nosound \
         -timedemo "$WORK/prboom.lmp" -width 320 -height 200 >"$prefix.log" 2>&1 ;;
