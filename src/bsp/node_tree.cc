@@ -262,9 +262,12 @@ bool OutsideTheSet(const Seg *miniseg, const Subsector *sub) {
   const double e = LINE_TOLERANCE;
   for (const Seg *seg = sub->seg_list; seg; seg = seg->next_seg) {
     if (!seg->linedef) continue;
-    const Seg line = DividingSeg(seg);
-    const double a = PerpDistance(&line, miniseg->start_x, miniseg->start_y);
-    const double b = PerpDistance(&line, miniseg->end_x, miniseg->end_y);
+    const DividingLine line = seg->dividing ? *seg->dividing : DividingLineOf(seg);
+    auto distance = [&](double x, double y) {
+      return (x * line.delta_y - y * line.delta_x + line.cross_offset) / line.p_length;
+    };
+    const double a = distance(miniseg->start_x, miniseg->start_y);
+    const double b = distance(miniseg->end_x, miniseg->end_y);
     if (a <= e && b <= e && (a < -e || b < -e)) return true;
   }
   return false;

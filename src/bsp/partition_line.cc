@@ -32,7 +32,10 @@ void ScaleToFit(int64_t *dx, int64_t *dy) {
 void FitWholeDelta(PartitionLine *line) {
   int64_t dx = static_cast<int64_t>(line->dx);
   int64_t dy = static_cast<int64_t>(line->dy);
-  auto long_enough = [&] { return std::hypot(double(dx), double(dy)) >= LONG_PARTITION_LENGTH; };
+  // Whole deltas: the sum of squares is exact, its root correctly rounded.
+  auto long_enough = [&] {
+    return std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)) >= LONG_PARTITION_LENGTH;
+  };
   if (!Fits(dx, dy) || long_enough()) {
     const int64_t divisor = std::gcd(dx, dy);
     if (divisor > 1) {
@@ -68,7 +71,7 @@ PartitionLine LineOfPartition(const Seg *seg) {
   }
   line.fractional = !IsWhole(line.x) || !IsWhole(line.y) || !IsWhole(line.x + line.dx) || !IsWhole(line.y + line.dy);
   if (line.fractional)
-    line.long_partition = std::hypot(line.dx, line.dy) >= LONG_PARTITION_LENGTH;
+    line.long_partition = std::sqrt(line.dx * line.dx + line.dy * line.dy) >= LONG_PARTITION_LENGTH;
   else
     FitWholeDelta(&line);
   return line;

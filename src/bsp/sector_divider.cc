@@ -295,9 +295,10 @@ void CornerDividers(const Seg *one, const Seg *other, BestDivider *best) {
       const double uy = (one_end ? one->start_y : one->end_y) - cy;
       const double vx = (other_end ? other->start_x : other->end_x) - cx;
       const double vy = (other_end ? other->start_y : other->end_y) - cy;
-      const double u = std::hypot(ux, uy), v = std::hypot(vx, vy);
+      // Square roots, never hypot: IEEE rounds them the same everywhere.
+      const double u = std::sqrt(ux * ux + uy * uy), v = std::sqrt(vx * vx + vy * vy);
       double wx = ux / u + vx / v, wy = uy / u + vy / v;
-      if (std::hypot(wx, wy) < 1e-6) {
+      if (std::sqrt(wx * wx + wy * wy) < 1e-6) {
         // A straight angle: the segs run on one line; part them across it.
         wx = -uy;
         wy = ux;

@@ -153,7 +153,8 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
 constexpr int RIGHT = 0;
 constexpr int LEFT = 1;
 
-void NoteCovered(BspBuild &bsp, const Seg *seg, const Seg *partition, int side) {
+// Out of line: the division's inner loop stays small enough to inline.
+[[gnu::noinline]] void NoteCovered(BspBuild &bsp, const Seg *seg, const Seg *partition, int side) {
   double from = AlongDistance(partition, seg->start_x, seg->start_y);
   double to = AlongDistance(partition, seg->end_x, seg->end_y);
   if (from > to) std::swap(from, to);

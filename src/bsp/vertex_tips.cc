@@ -109,9 +109,14 @@ uint64_t VertexPlaces::Bits(double v) {
   return bits;
 }
 
+// Whole coordinates leave the low bits of a double zero, so every bit of
+// both is stirred into the ones the table's size keeps.
 size_t VertexPlaces::Home(uint64_t x, uint64_t y) const {
-  const uint64_t mixed = (x * 0x9E3779B97F4A7C15u) ^ (y * 0xC2B2AE3D27D4EB4Fu);
-  return static_cast<size_t>(mixed ^ (mixed >> 29)) & (slots_.size() - 1);
+  uint64_t z = x ^ ((y << 32) | (y >> 32)) ^ 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  return static_cast<size_t>(z) & (slots_.size() - 1);
 }
 
 Vertex *VertexPlaces::Find(double x, double y) const {
