@@ -62,6 +62,9 @@ void FitWholeDelta(PartitionLine *line) {
 }  // namespace
 
 PartitionLine LineOfPartition(const Seg *seg) {
+  if (const DividingLine *known = seg->dividing)
+    return PartitionLine{known->start_x, known->start_y, known->delta_x, known->delta_y,
+                         known->long_partition, known->moved, known->fractional};
   PartitionLine line{seg->start_x, seg->start_y, seg->delta_x, seg->delta_y, false, false, false};
   const Linedef *linedef = seg->linedef;
   if (linedef && linedef->start_vertex && linedef->end_vertex) {
@@ -81,8 +84,9 @@ DividingLine DividingLineOf(const Seg *partition) {
   const PartitionLine line = LineOfPartition(partition);
   Seg seg{};
   SetSegLine(&seg, line.x, line.y, line.x + line.dx, line.y + line.dy);
-  return DividingLine{seg.start_x, seg.start_y, seg.delta_x, seg.delta_y,
-                      seg.p_length, seg.along_offset, seg.cross_offset};
+  return DividingLine{seg.start_x, seg.start_y, seg.delta_x,      seg.delta_y,
+                      seg.p_length, seg.along_offset, seg.cross_offset, line.long_partition,
+                      line.moved,   line.fractional};
 }
 
 Seg DividingSeg(const Seg *partition) {

@@ -24,6 +24,8 @@ constexpr int RemovedSeg = 0x1000000;
 struct DividingLine {
   double start_x, start_y, delta_x, delta_y;
   double p_length, along_offset, cross_offset;
+  // How the node lumps hold it (partition_line.h).
+  bool long_partition, moved, fractional;
 };
 
 struct alignas(64) Seg {
