@@ -22,6 +22,7 @@
 #include "node_point_check.h"
 #include "real_wads.h"
 #include "test_host.h"
+#include "textmap_geometry.h"
 #include "tree_soundness.h"
 #include "wad_fixture.h"
 
@@ -157,6 +158,46 @@ Figures BuildAndCheck(const std::string &input, const Form &form, bool points_mu
   return figures;
 }
 
+// Builds a WAD of text levels and checks the GL nodes in each ZNODES
+// (XGLN, or XGL3 where lines have fractional ends) against its TEXTMAP:
+// references and partners, loops, sectors, no seg of length zero. Their
+// partitions may be fractional, so points are not walked here.
+Figures BuildAndCheckText(const std::string &input) {
+  Figures figures;
+  TestHost host;
+  host.info.input_path = input;
+  host.info.output_path = TempPath();
+  host.info.hide_progress = 1;
+  host.Install();
+  EXPECT_EQ(RunBuild(host.info, host.funcs, host.comms), BuildSucceeded) << host.comms.error_text;
+  const WadImage image = ReadWadFile(host.info.output_path);
+  int levels = 0;
+  for (size_t i = 0; i + 2 < image.entries.size(); i++) {
+    if (image.entries[i + 1].name != "TEXTMAP" || image.entries[i + 2].name != "ZNODES") continue;
+    levels++;
+    const Bytes &text = image.entries[i + 1].data;
+    TextmapGeometry geometry;
+    std::string error;
+    NodeModel model;
+    if (!ReadTextmapGeometry(std::string(text.begin(), text.end()), geometry, error) ||
+        !DecodeZnodes(geometry.vertices, image.entries[i + 2].data, model, error)) {
+      ADD_FAILURE() << image.entries[i].name << ": " << error;
+      continue;
+    }
+    for (const std::string &fault : CheckNodeReferences(model, geometry.map.Sides())) {
+      figures.reference_faults++;
+      ADD_FAILURE() << image.entries[i].name << " ZNODES: " << fault;
+    }
+    const SoundnessFigures sound = CheckTreeSoundness(model, geometry.map, true);
+    for (const std::string &fault : sound.faults) std::printf("  %s ZNODES: %s\n", image.entries[i].name.c_str(), fault.c_str());
+    EXPECT_EQ(sound.zero_length, 0);
+    EXPECT_EQ(sound.not_convex, 0);
+    Add(figures, sound);
+  }
+  EXPECT_GT(levels, 0) << input;
+  return figures;
+}
+
 // ---------------------------------------------------------------- shapes
 
 struct Wall {
@@ -278,7 +319,8 @@ std::string EditorMapFolder() {
 }
 
 // The editor's own test maps (GPL-3.0, kept beside the project, not in it):
-// overlapping lines, unclosed sectors, lines drawn on vertices.
+// overlapping lines, unclosed sectors, lines drawn on vertices, and two
+// text maps (one with fractional vertices).
 TEST(SoundTreesReal, EditorTestMaps) {
   std::vector<std::string> maps;
   if (DIR *dir = opendir(EditorMapFolder().c_str())) {
@@ -294,9 +336,16 @@ TEST(SoundTreesReal, EditorTestMaps) {
   Figures total;
   for (const std::string &name : maps) {
     const std::string path = EditorMapFolder() + "/" + name;
-    // Text maps have no binary lumps to read back here.
     const WadImage image = ReadWadFile(path);
-    if (FindEntry(image, "TEXTMAP")) continue;
+    if (FindEntry(image, "TEXTMAP")) {
+      SCOPED_TRACE(name);
+      const Figures f = BuildAndCheckText(path);
+      total.mixed += f.mixed;
+      total.not_closed += f.not_closed;
+      total.same_edge += f.same_edge;
+      built++;
+      continue;
+    }
     for (const Form &form : kForms) {
       SCOPED_TRACE(name + ", " + form.name);
       // Overlapping lines and an unclosed sector mix sectors: points there
@@ -309,7 +358,7 @@ TEST(SoundTreesReal, EditorTestMaps) {
     }
     built++;
   }
-  EXPECT_EQ(built, 18);
+  EXPECT_EQ(built, 20);
   // Pinned, over both forms and both trees: the subsectors that face two
   // sectors where overlapping lines leave nothing to divide them by.
   std::printf("editor maps: mixed %d, open %d, same edge %d\n", total.mixed, total.not_closed, total.same_edge);
