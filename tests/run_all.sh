@@ -36,7 +36,8 @@ run_ctest() {
   local dir=$1 log
   shift
   log="$(mktemp)"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") 2>&1 | tee "$log"
+  # A folder without tests is a failure, not an empty success.
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs" "$@") 2>&1 | tee "$log"
   local skipped
   skipped="$(grep -c -- '\*\*\*Skipped' "$log" || true)"
   rm -f "$log"
@@ -44,7 +45,7 @@ run_ctest() {
 }
 
 step "Optimised build (build/)"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF -DTARVIK_TESTS=ON
 cmake --build "$root/build" -j"$jobs"
 run_ctest "$root/build"
 
@@ -65,7 +66,7 @@ shopt -u nullglob
 # --- End of integration checks ----------------------------------------------
 
 step "Sanitizer build (build-asan/)"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVIK_SANITIZE=ON -DTARVIK_TESTS=ON
 cmake --build "$root/build-asan" -j"$jobs"
 # The sanitizers run every unit test and regression case; the checks that
 # sweep whole WADs of real levels (suites named *Real or *RealLevels, the
