@@ -14,35 +14,7 @@
 
 namespace {
 
-struct Wall {
-  int start, end, right, left;
-};
-
-// A Doom-format level without nodes; sidedef i faces sector sides[i].
-std::vector<FixtureLump> MakeLevel(const std::vector<std::pair<int, int>> &vertices,
-                                   const std::vector<Wall> &walls, const std::vector<int> &sides,
-                                   int sectors) {
-  Bytes vertex_data, line_data, side_data, sector_data;
-  for (auto [x, y] : vertices) {
-    Bytes record = VertexRecord(x, y);
-    vertex_data.insert(vertex_data.end(), record.begin(), record.end());
-  }
-  for (const Wall &wall : walls) {
-    Bytes record = LinedefRecord(wall.start, wall.end, wall.right, wall.left,
-                                 wall.left < 0 ? 1 : 4);
-    line_data.insert(line_data.end(), record.begin(), record.end());
-  }
-  for (int sector : sides) {
-    Bytes record = SidedefRecord(sector);
-    side_data.insert(side_data.end(), record.begin(), record.end());
-  }
-  for (int i = 0; i < sectors; i++) {
-    Bytes record = SectorRecord(0, 128);
-    sector_data.insert(sector_data.end(), record.begin(), record.end());
-  }
-  return {{"MAP01", {}},          {"THINGS", {}},           {"LINEDEFS", line_data},
-          {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
-}
+using Wall = FixtureWall;
 
 // A 256-unit room (sector 0, sidedefs 0 to 3) with the walls given added
 // inside; their sidedefs follow from number 4 on.
@@ -55,7 +27,7 @@ std::vector<FixtureLump> RoomWith(const std::vector<std::pair<int, int>> &inner_
   walls.insert(walls.end(), inner_walls.begin(), inner_walls.end());
   std::vector<int> sides = {0, 0, 0, 0};
   sides.insert(sides.end(), inner_sides.begin(), inner_sides.end());
-  return MakeLevel(vertices, walls, sides, sectors);
+  return DrawnLevel(vertices, walls, sides, sectors);
 }
 
 int Count(const WadImage &image, const std::string &lump, int record_size) {
@@ -131,18 +103,18 @@ TEST_F(DegenerateLevelTest, UnusualShapesBuildSoundNodes) {
        RoomWith({{32, 128}, {160, 128}, {96, 128}, {224, 128}},
                 {{4, 5, 4, 5}, {6, 7, 6, 7}}, {0, 0, 0, 0})},
       {"vertices at both ends of the coordinate range",
-       MakeLevel({{-32768, -32768}, {-32768, 32767}, {32767, 32767}, {32767, -32768}},
+       DrawnLevel({{-32768, -32768}, {-32768, 32767}, {32767, 32767}, {32767, -32768}},
                  {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}, {3, 0, 3, -1}}, {0, 0, 0, 0},
                  1)},
       {"a thin sliver between the extremes",
-       MakeLevel({{-32768, -32768}, {32767, 32767}, {32767, 32766}},
+       DrawnLevel({{-32768, -32768}, {32767, 32767}, {32767, 32766}},
                  {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 0, 2, -1}}, {0, 0, 0}, 1)},
       // Lines that all lie on one line enclose nothing, yet make nodes.
       {"three one-sided lines end to end",
-       MakeLevel({{0, 0}, {64, 0}, {128, 0}, {256, 0}},
+       DrawnLevel({{0, 0}, {64, 0}, {128, 0}, {256, 0}},
                  {{0, 1, 0, -1}, {1, 2, 1, -1}, {2, 3, 2, -1}}, {0, 0, 0}, 1)},
       {"a diagonal of two-sided and one-sided lines",
-       MakeLevel({{0, 0}, {64, 64}, {128, 128}, {256, 256}},
+       DrawnLevel({{0, 0}, {64, 64}, {128, 128}, {256, 256}},
                  {{0, 1, 0, 1}, {2, 1, 2, -1}, {2, 3, 3, 4}}, {0, 0, 0, 0, 0}, 1)},
   };
   for (const Case &c : cases) {
@@ -203,7 +175,7 @@ TEST_F(DegenerateLevelTest, VertexNumbersPastTheClassicFieldsChooseTheExtendedFo
       if (option == "-xnod") host.info.extended_normal_nodes = 1;
       if (option == "-compress") host.info.compress_nodes = 1;
     }
-    ASSERT_EQ(Build(MakeLevel(vertices, walls, {0, 0, 0, 0}, 1)), BuildSucceeded)
+    ASSERT_EQ(Build(DrawnLevel(vertices, walls, {0, 0, 0, 0}, 1)), BuildSucceeded)
         << c.name << ": " << host.comms.error_text;
     WadImage image = ReadWadFile(out);
     const WadEntry *gl_vert = FindEntry(image, "GL_VERT");

@@ -200,24 +200,7 @@ Figures BuildAndCheckText(const std::string &input) {
 
 // ---------------------------------------------------------------- shapes
 
-struct Wall {
-  int start, end, right, left;  // sidedef numbers, -1 for none
-};
-
-// A Doom-format level without nodes; sidedef i faces sector sides[i].
-std::vector<FixtureLump> MakeLevel(const std::vector<std::pair<int, int>> &vertices,
-                                   const std::vector<Wall> &walls, const std::vector<int> &sides,
-                                   int sectors) {
-  Bytes vertex_data, line_data, side_data, sector_data;
-  auto append = [](Bytes &to, const Bytes &record) { to.insert(to.end(), record.begin(), record.end()); };
-  for (auto [x, y] : vertices) append(vertex_data, VertexRecord(x, y));
-  for (const Wall &wall : walls)
-    append(line_data, LinedefRecord(wall.start, wall.end, wall.right, wall.left, wall.left < 0 ? 1 : 4));
-  for (int sector : sides) append(side_data, SidedefRecord(sector));
-  for (int i = 0; i < sectors; i++) append(sector_data, SectorRecord(0, 128));
-  return {{"MAP01", {}},          {"THINGS", {}},           {"LINEDEFS", line_data},
-          {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
-}
+using Wall = FixtureWall;
 
 // A 512 x 256 room of sector 0 (vertices 0 to 3, sidedefs 0 to 3) with
 // more vertices (from 4 on) and walls, whose sidedefs follow from 4 on.
@@ -230,7 +213,7 @@ std::vector<FixtureLump> Room(const std::vector<std::pair<int, int>> &more_verti
   walls.insert(walls.end(), more_walls.begin(), more_walls.end());
   std::vector<int> sides = {0, 0, 0, 0};
   sides.insert(sides.end(), more_sides.begin(), more_sides.end());
-  return MakeLevel(vertices, walls, sides, sectors);
+  return DrawnLevel(vertices, walls, sides, sectors);
 }
 
 // A box of sector `sector` inside the room: vertices 4 to 7 (corners

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,17 @@ Bytes Records(std::initializer_list<Bytes> records);
 // The lumps of a one-sector square room (Doom format, no nodes), marker
 // first: LEVEL, THINGS (empty), LINEDEFS, SIDEDEFS, VERTEXES, SECTORS.
 std::vector<FixtureLump> SquareRoom(const std::string &level = "MAP01", int size = 256);
+
+// A wall of a drawn level: vertex numbers and sidedef numbers (-1: none).
+struct FixtureWall {
+  int start, end, right, left;
+};
+
+// A Doom-format level MAP01 without nodes, drawn from vertices and walls;
+// sidedef i faces sector sides[i]. Two-sided walls get the two-sided flag.
+std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>> &vertices,
+                                    const std::vector<FixtureWall> &walls, const std::vector<int> &sides,
+                                    int sectors);
 
 // Writes a WAD holding one level (the marker is added when `lumps` does not
 // start with it), loads it with LoadWad and makes the level current with
@@ -292,6 +304,20 @@ inline std::vector<FixtureLump> SquareRoom(const std::string &level, int size) {
                             VertexRecord(size, size), VertexRecord(size, 0)})},
       {"SECTORS", SectorRecord(0, 128)},
   };
+}
+
+inline std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>> &vertices,
+                                           const std::vector<FixtureWall> &walls,
+                                           const std::vector<int> &sides, int sectors) {
+  Bytes vertex_data, line_data, side_data, sector_data;
+  auto append = [](Bytes &to, const Bytes &record) { to.insert(to.end(), record.begin(), record.end()); };
+  for (auto [x, y] : vertices) append(vertex_data, VertexRecord(x, y));
+  for (const FixtureWall &wall : walls)
+    append(line_data, LinedefRecord(wall.start, wall.end, wall.right, wall.left, wall.left < 0 ? 1 : 4));
+  for (int sector : sides) append(side_data, SidedefRecord(sector));
+  for (int i = 0; i < sectors; i++) append(sector_data, SectorRecord(0, 128));
+  return {{"MAP01", {}},          {"THINGS", {}},           {"LINEDEFS", line_data},
+          {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
 }
 
 inline bool LoadFixtureLevel(const std::vector<FixtureLump> &lumps, const std::string &level_name) {
