@@ -13,6 +13,7 @@
 #include "bsp/sector_divider.h"
 #include "bsp/seg_geometry.h"
 #include "bsp/split_partition.h"
+#include "bsp/subsector_loop.h"
 #include "base/report.h"
 #include "level/level.h"
 
@@ -64,32 +65,6 @@ void SortClockwise(const Subsector *sub, Seg **segs, double *angles, int count) 
       i++;
     }
   }
-}
-
-bool Meets(const Seg *seg, const Seg *next) {
-  return seg->end_vertex->x == next->start_vertex->x && seg->end_vertex->y == next->start_vertex->y;
-}
-
-bool IsClosedChain(Seg *const *segs, int count) {
-  for (int i = 0; i < count; i++)
-    if (!Meets(segs[i], segs[(i + 1) % count])) return false;
-  return true;
-}
-
-// Corners of a sliver can lie within the sort's tolerance of each other as
-// seen from the middle, and then keep their incoming order. When the segs
-// close a loop, following it from the first seg gives the right order; when
-// they do not, the sorted order stays.
-void FollowChain(Seg **segs, int count) {
-  std::vector<Seg *> chain(segs, segs + count);
-  for (int i = 1; i < count; i++) {
-    int next = i;
-    while (next < count && !Meets(chain[static_cast<size_t>(i - 1)], chain[static_cast<size_t>(next)])) next++;
-    if (next == count) return;
-    std::swap(chain[static_cast<size_t>(i)], chain[static_cast<size_t>(next)]);
-  }
-  if (!IsClosedChain(chain.data(), count)) return;
-  std::copy(chain.begin(), chain.end(), segs);
 }
 
 void RelinkSegs(Subsector *sub, Seg *const *segs, int count) {
@@ -251,47 +226,6 @@ TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsec
   return result;
 }
 
-namespace {
-
-// Whether the miniseg lies behind the line of a real seg of the set: the
-// search found no line with real segs on both sides, so the set's region
-// lies ahead of every such line, and a miniseg behind one of them runs
-// outside it (laid along an earlier partition across space a later wall
-// closes off). It would stick out of the subsector's loop.
-bool OutsideTheSet(const Seg *miniseg, const Subsector *sub) {
-  const double e = LINE_TOLERANCE;
-  for (const Seg *seg = sub->seg_list; seg; seg = seg->next_seg) {
-    if (!seg->linedef) continue;
-    const DividingLine line = seg->dividing ? *seg->dividing : DividingLineOf(seg);
-    auto distance = [&](double x, double y) {
-      return (x * line.delta_y - y * line.delta_x + line.cross_offset) / line.p_length;
-    };
-    const double a = distance(miniseg->start_x, miniseg->start_y);
-    const double b = distance(miniseg->end_x, miniseg->end_y);
-    if (a <= e && b <= e && (a < -e || b < -e)) return true;
-  }
-  return false;
-}
-
-void DropMinisegsOutside(Subsector *sub) {
-  for (Seg **link = &sub->seg_list; *link;) {
-    Seg *seg = *link;
-    if (seg->linedef || !OutsideTheSet(seg, sub)) {
-      link = &seg->next_seg;
-      continue;
-    }
-    *link = seg->next_seg;
-    seg->next_seg = nullptr;
-    // Out of every subsector, and out of every lump.
-    seg->out_index = RemovedSeg;
-    seg->collapsed = 1;
-    if (seg->twin) seg->twin->twin = nullptr;
-    seg->twin = nullptr;
-  }
-}
-
-}  // namespace
-
 Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block) {
   Subsector *sub = bsp.level.AllocSubsector();
   sub->out_index = bsp.level.subsectors.count() - 1;
@@ -348,6 +282,6 @@ void ClockwiseOrder(Subsector *subsector) {
   for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) segs[i++] = seg;
 
   SortClockwise(subsector, segs, angles, count);
-  if (!IsClosedChain(segs, count)) FollowChain(segs, count);
+  FollowLoop(segs, count);
   RelinkSegs(subsector, segs, count);
 }

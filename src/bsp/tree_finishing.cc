@@ -7,6 +7,7 @@
 
 #include "bsp/node_tree.h"
 #include "bsp/seg_geometry.h"
+#include "bsp/subsector_loop.h"
 #include "bsp/vertex_tips.h"
 #include "base/report.h"
 #include "level/level.h"
@@ -40,9 +41,6 @@ void CheckClosure(BspBuild &bsp, const Subsector *subsector) {
                      segs);
 }
 
-// A gap shorter than this is left: its ends are one point in the lumps.
-constexpr double MIN_CLOSING_LENGTH = 1.0 / 256;
-
 bool IsPlainSector(const Sector *sector) { return sector && !sector->special_tag; }
 
 // Whole-number position a vertex will take in the normal nodes.
@@ -69,76 +67,6 @@ void RelinkSegs(Subsector *subsector, Drop drop) {
   }
   *tail = nullptr;
   subsector->seg_list = head;
-}
-
-bool Meet(const Vertex *a, const Vertex *b) { return a->x == b->x && a->y == b->y; }
-
-// The segs as one chain, each ending where the next begins, from the one
-// seg no other seg ends at; false when they are no such chain.
-bool OneChain(Subsector *subsector, std::vector<Seg *> *chain) {
-  chain->clear();
-  for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) chain->push_back(seg);
-  const size_t count = chain->size();
-  size_t first = count;
-  for (size_t i = 0; i < count; i++) {
-    bool follows_some = false;
-    for (size_t j = 0; j < count; j++)
-      follows_some |= j != i && Meet((*chain)[j]->end_vertex, (*chain)[i]->start_vertex);
-    if (follows_some) continue;
-    if (first != count) return false;  // two loose starts
-    first = i;
-  }
-  if (first == count) return false;
-  std::swap((*chain)[0], (*chain)[first]);
-  for (size_t i = 1; i < count; i++) {
-    size_t next = i;
-    while (next < count && !Meet((*chain)[i - 1]->end_vertex, (*chain)[next]->start_vertex)) next++;
-    if (next == count) return false;
-    std::swap((*chain)[i], (*chain)[next]);
-  }
-  return true;
-}
-
-// A subsector whose segs run as one chain with a gap between its two ends
-// (the partition that made the gap found a wall or the void there, beside
-// a sector that is not closed, or the gap was too short for a miniseg
-// pair) is closed with one miniseg across the gap, when that keeps it
-// convex. It has no partner: the space across is another subsector's or
-// nobody's.
-bool IsClosedLoop(const Subsector *subsector) {
-  for (const Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
-    const Seg *next = seg->next_seg ? seg->next_seg : subsector->seg_list;
-    if (!Meet(seg->end_vertex, next->start_vertex)) return false;
-  }
-  return true;
-}
-
-void CloseOpenChain(BspBuild &bsp, Subsector *subsector) {
-  if (IsClosedLoop(subsector)) return;  // as nearly every subsector is
-  std::vector<Seg *> chain;
-  if (!OneChain(subsector, &chain) || chain.size() < 2) return;
-  Vertex *from = chain.back()->end_vertex;
-  Vertex *to = chain.front()->start_vertex;
-  if (Meet(from, to)) return;
-  Seg closing{};
-  closing.start_vertex = from;
-  closing.end_vertex = to;
-  SetSegLine(&closing, from->x, from->y, to->x, to->y);
-  if (closing.p_length < MIN_CLOSING_LENGTH) return;
-  for (const Seg *seg : chain)
-    if (PerpDistance(&closing, seg->start_x, seg->start_y) < -LINE_TOLERANCE) return;
-
-  Seg *miniseg = bsp.level.AllocSeg();
-  miniseg->start_vertex = from;
-  miniseg->end_vertex = to;
-  miniseg->sector = chain.front()->sector;
-  miniseg->origin_linedef = chain.back()->origin_linedef;
-  miniseg->out_index = -1;
-  RecalcSeg(miniseg);
-  chain.push_back(miniseg);
-  for (size_t i = 0; i + 1 < chain.size(); i++) chain[i]->next_seg = chain[i + 1];
-  chain.back()->next_seg = nullptr;
-  subsector->seg_list = chain.front();
 }
 
 }  // namespace
