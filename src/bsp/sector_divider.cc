@@ -106,7 +106,7 @@ bool WholePointOn(const WholeLine &line, int64_t k, double near_x, double near_y
   const long double along = ((static_cast<long double>(near_x) - static_cast<long double>(x)) * line.p +
                              (static_cast<long double>(near_y) - static_cast<long double>(y)) * line.q) /
                             static_cast<long double>(line.p * line.p + line.q * line.q);
-  if (!(std::fabs(along) < 1e30L)) return false;
+  if (!(std::fabs(along) < 1e17L)) return false;  // llround needs it to fit 64 bits
   const __int128 steps = static_cast<__int128>(std::llround(static_cast<double>(along)));
   x += steps * line.p;
   y += steps * line.q;
