@@ -16,7 +16,26 @@ int CompareRatio(__int128 a1, __int128 b1, __int128 a2, __int128 b2) {
 }  // namespace
 
 SightTracer::SightTracer(const SightMap &map, SightTable &table)
-    : map_(map), table_(table), line_marks_(map.lines.size(), 0) {}
+    : map_(map), table_(table), line_marks_(map.lines.size(), 0), sector_marks_(static_cast<size_t>(map.sector_count), 0) {}
+
+void SightTracer::NoteSector(int sector) {
+  if (sector_marks_[sector] == trace_) return;
+  sector_marks_[sector] = trace_;
+  for (int other : noted_)
+    if (!table_.Visible(sector, other)) {
+      maybe_new_ = true;
+      return;
+    }
+  noted_.push_back(sector);
+}
+
+// A portal that meets the line: once two of the sectors noted do not see
+// each other yet, the trace has to be sorted and checked in full.
+void SightTracer::NoteSectors(int front, int back) {
+  if (maybe_new_) return;
+  NoteSector(front);
+  if (!maybe_new_) NoteSector(back);
+}
 
 // Takes a line near this trace's line; false when it is a wall that every
 // line beside u and w crosses between them.
@@ -25,9 +44,12 @@ bool SightTracer::TakeLine(int index) {
   line_marks_[index] = trace_;
   near_.push_back(index);
   const SightLine &line = map_.lines[index];
-  if (line.portal) return true;
   const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
   const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
+  if (line.portal) {
+    if (sa == 0 || sb == 0 || (sa > 0) != (sb > 0)) NoteSectors(line.front, line.back);
+    return true;
+  }
   if (sa == 0 || sb == 0 || (sa > 0) == (sb > 0)) return true;
   Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
   if (t.d < 0) t.n = -t.n, t.d = -t.d;
@@ -55,6 +77,8 @@ bool SightTracer::Gather(int u, int w) {
   dd_ = dx_ * dx_ + dy_ * dy_;
   has_before_ = has_after_ = false;
   near_.clear();
+  noted_.clear();
+  maybe_new_ = false;
   trace_++;
   const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
   // Major axis a, minor axis b.
@@ -186,7 +210,7 @@ bool SightTracer::NothingNew() {
 }
 
 void SightTracer::TraceThrough(int u, int w) {
-  if (!Gather(u, w)) return;
+  if (!Gather(u, w) || !maybe_new_) return;
   Classify();
   if (NothingNew()) return;
   TracePattern(-1, 1);
