@@ -7,6 +7,10 @@ namespace {
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 
+// How far the line's ends in a column, worked out in doubles, may be from
+// the true ones: coordinates under 2^21 leave errors below 10^-9 units.
+constexpr double kRowMargin = 0.5;
+
 // a1 / b1 against a2 / b2, both b > 0: negative, zero or positive.
 int CompareRatio(__int128 a1, __int128 b1, __int128 a2, __int128 b2) {
   const __int128 left = a1 * b2, right = a2 * b1;
@@ -69,8 +73,10 @@ bool SightTracer::TakeLine(int index) {
 // wall crossing before u to the first after w. The walk goes column by
 // column along the line's longer axis (a row being a column with the axes
 // swapped); within a column it takes the rows between the line's ends
-// there and one more on each side, so the rounding of those ends never
-// loses a cell. The walls themselves are then judged exactly.
+// there, widened by a margin above the rounding of those ends, so it never
+// loses a cell that the line touches. Lines in the cells that do not touch
+// the line, or touch it beyond the walls, change nothing: the walls and
+// crossings are judged exactly, and only within the walls.
 bool SightTracer::Gather(int u, int w) {
   px_ = map_.points[u].x, py_ = map_.points[u].y;
   dx_ = map_.points[w].x - px_, dy_ = map_.points[w].y - py_;
@@ -100,8 +106,8 @@ bool SightTracer::Gather(int u, int w) {
     const double t1 = t_at(c * cell), t2 = t_at((c + 1) * cell);
     const double b1 = static_cast<double>(pb) + t1 * static_cast<double>(db);
     const double b2 = static_cast<double>(pb) + t2 * static_cast<double>(db);
-    const double low = std::floor(std::min(b1, b2) / static_cast<double>(cell)) - 1;
-    const double high = std::floor(std::max(b1, b2) / static_cast<double>(cell)) + 1;
+    const double low = std::floor((std::min(b1, b2) - kRowMargin) / static_cast<double>(cell));
+    const double high = std::floor((std::max(b1, b2) + kRowMargin) / static_cast<double>(cell));
     if (high < 0 || low >= rows) return Visit::Inside;
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
