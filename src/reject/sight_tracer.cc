@@ -43,18 +43,21 @@ void SightTracer::NoteSectors(int front, int back) {
 
 // Takes a line near this trace's line; false when it is a wall that every
 // line beside u and w crosses between them.
-bool SightTracer::TakeLine(int index) {
+bool SightTracer::TakeLine(const SightCellLine &taken) {
+  const SightPoint a{taken.ax, taken.ay}, b{taken.bx, taken.by};
+  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
+  // A line with both ends on one side of the line meets none beside it.
+  if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) return true;
+  const int index = taken.line;
   if (line_marks_[index] == trace_) return true;
   line_marks_[index] = trace_;
   near_.push_back(index);
   const SightLine &line = map_.lines[index];
-  const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
-  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
   if (line.portal) {
-    if (sa == 0 || sb == 0 || (sa > 0) != (sb > 0)) NoteSectors(line.front, line.back);
+    NoteSectors(line.front, line.back);
     return true;
   }
-  if (sa == 0 || sb == 0 || (sa > 0) == (sb > 0)) return true;
+  if (sa == 0 || sb == 0) return true;
   Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
   if (t.d < 0) t.n = -t.n, t.d = -t.d;
   if (t.n > 0 && t.n < t.d) return false;
@@ -112,8 +115,8 @@ bool SightTracer::Gather(int u, int w) {
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
       const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
-      for (int index : map_.cells[at])
-        if (!TakeLine(index)) return Visit::Blocked;
+      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++)
+        if (!TakeLine(map_.cell_lines[static_cast<size_t>(k)])) return Visit::Blocked;
     }
     return Visit::Inside;
   };

@@ -72,7 +72,7 @@ class SightTracer {
   };
 
   bool Gather(int u, int w);
-  bool TakeLine(int index);
+  bool TakeLine(const SightCellLine &taken);
   void NoteSectors(int front, int back);
   void NoteSector(int sector);
   bool InRange(__int128 n, __int128 d) const;
@@ -98,7 +98,7 @@ class SightTracer {
   std::vector<int> noted_;
   bool maybe_new_ = false;
   int trace_ = 0;
-  std::vector<int> near_;        // lines taken in this trace
+  std::vector<int> near_;        // lines taken in this trace that meet its line
   std::vector<int64_t> online_;  // where linedef ends on the line are, t·|w − u|²
   std::vector<Event> crossings_;
   std::vector<Ray> rays_;
