@@ -80,6 +80,19 @@ void FinishSightMap(SightMap &map) {
     map.point_lines[line.a].push_back(i);
     map.point_lines[line.b].push_back(i);
   }
+  map.sector_start.assign(1, 0);
+  map.sector_edges.clear();
+  for (int sector = 0; sector < map.sector_count; sector++) {
+    for (int i : map.sector_lines[sector]) {
+      const SightLine &line = map.lines[i];
+      const SightPoint &a = map.points[line.a], &b = map.points[line.b];
+      // A line with the sector on both sides leads back into it.
+      const int next = !line.portal ? -1 : line.front == sector ? line.back : line.front;
+      map.sector_edges.push_back({static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                                  static_cast<int32_t>(b.y), line.a, line.b, next});
+    }
+    map.sector_start.push_back(static_cast<int>(map.sector_edges.size()));
+  }
   BuildGrid(map);
 }
 

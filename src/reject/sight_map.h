@@ -30,11 +30,23 @@ struct SightCellLine {
   int line;
 };
 
+// A line as a sector lists it, for the search: its ends' numbers and
+// coordinates, and the sector sight passes into through it (-1 for a wall).
+struct SightSectorLine {
+  int32_t ax, ay, bx, by;
+  int a, b;
+  int next;
+};
+
 struct SightMap {
   std::vector<SightPoint> points;  // one per distinct place
   std::vector<SightLine> lines;
   int sector_count = 0;
   std::vector<std::vector<int>> sector_lines;  // lines with a side facing the sector
+  // The same, sector after sector in one array (sector k's from
+  // sector_start[k] to sector_start[k + 1]).
+  std::vector<int> sector_start;
+  std::vector<SightSectorLine> sector_edges;
   std::vector<std::vector<int>> point_lines;   // lines ending at the point
 
   // The grid: square cells of `cell` units from (grid_x, grid_y); each lists
