@@ -8,7 +8,7 @@ namespace {
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 
 // How far the line's ends in a column, worked out in doubles, may be from
-// the true ones: coordinates under 2^21 leave errors below 10^-9 units.
+// the true ones: coordinates under 2^21 leave errors below 10^-8 units.
 constexpr double kRowMargin = 0.5;
 
 // a1 / b1 against a2 / b2, both b > 0: negative, zero or positive.
@@ -102,15 +102,18 @@ bool SightTracer::Gather(int u, int w) {
   auto t_at = [&](int64_t a) { return static_cast<double>(a - pa) / static_cast<double>(da); };
   const double column_t = static_cast<double>(cell) / static_cast<double>(da < 0 ? -da : da);
   auto value = [](const Fraction &f) { return static_cast<double>(f.n) / static_cast<double>(f.d); };
+  // The minor coordinate gained per unit of the major one; cells are a power
+  // of two wide, so multiplying by per_cell divides exactly.
+  const double slope = static_cast<double>(db) / static_cast<double>(da);
+  const double per_cell = 1.0 / static_cast<double>(cell);
 
   enum class Visit { Inside, Outside, Blocked };
   auto visit = [&](int c) {
     if (c < 0 || c >= columns) return Visit::Outside;
-    const double t1 = t_at(c * cell), t2 = t_at((c + 1) * cell);
-    const double b1 = static_cast<double>(pb) + t1 * static_cast<double>(db);
-    const double b2 = static_cast<double>(pb) + t2 * static_cast<double>(db);
-    const double low = std::floor((std::min(b1, b2) - kRowMargin) / static_cast<double>(cell));
-    const double high = std::floor((std::max(b1, b2) + kRowMargin) / static_cast<double>(cell));
+    const double b1 = static_cast<double>(pb) + static_cast<double>(c * cell - pa) * slope;
+    const double b2 = b1 + static_cast<double>(cell) * slope;
+    const double low = std::floor((std::min(b1, b2) - kRowMargin) * per_cell);
+    const double high = std::floor((std::max(b1, b2) + kRowMargin) * per_cell);
     if (high < 0 || low >= rows) return Visit::Inside;
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
