@@ -1,5 +1,7 @@
 #include "reject/sight_search.h"
 
+#include <utility>
+
 namespace {
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
@@ -68,8 +70,13 @@ SightArc SightSearch::ArcTo(int u, const SightSectorLine &line) const {
 
 void SightSearch::Reach(int sector, const SightArc &arc) {
   std::vector<SightArc> &arcs = reached_[sector];
-  for (const SightArc &old : arcs)
-    if (Inside(old, arc)) return;
+  // The arc that held the last arc turned away is tried first next time:
+  // wide arcs hold most, and only whether some arc holds it matters.
+  for (size_t i = 0; i < arcs.size(); i++)
+    if (Inside(arcs[i], arc)) {
+      if (i > 0) std::swap(arcs[0], arcs[i]);
+      return;
+    }
   if (arcs.empty()) touched_.push_back(sector);
   arcs.push_back(arc);
   stack_.push_back({sector, arc});
