@@ -38,15 +38,33 @@ void BuildGrid(SightMap &map) {
   while (std::max(max_x - min_x, max_y - min_y) / map.cell >= 1024) map.cell *= 2;
   map.columns = static_cast<int>((max_x - min_x) / map.cell + 1);
   map.rows = static_cast<int>((max_y - min_y) / map.cell + 1);
-  map.cells.assign(static_cast<size_t>(map.columns) * static_cast<size_t>(map.rows), {});
-  for (int i = 0; i < static_cast<int>(map.lines.size()); i++) {
-    const SightPoint &a = map.points[map.lines[i].a], &b = map.points[map.lines[i].b];
-    int c0 = static_cast<int>((std::min(a.x, b.x) - min_x) / map.cell);
-    int c1 = static_cast<int>((std::max(a.x, b.x) - min_x) / map.cell);
-    int r0 = static_cast<int>((std::min(a.y, b.y) - min_y) / map.cell);
-    int r1 = static_cast<int>((std::max(a.y, b.y) - min_y) / map.cell);
-    for (int r = r0; r <= r1; r++)
-      for (int c = c0; c <= c1; c++) map.cells[static_cast<size_t>(r) * map.columns + c].push_back(i);
+  const size_t cells = static_cast<size_t>(map.columns) * static_cast<size_t>(map.rows);
+  map.cell_start.assign(cells + 1, 0);
+  // Twice over the lines: first counting each cell's lines, then filing them.
+  for (int pass = 0; pass < 2; pass++) {
+    std::vector<int> filled;
+    if (pass == 1) {
+      for (size_t k = 0; k < cells; k++) map.cell_start[k + 1] += map.cell_start[k];
+      map.cell_lines.resize(static_cast<size_t>(map.cell_start[cells]));
+      filled.assign(map.cell_start.begin(), map.cell_start.end() - 1);
+    }
+    for (int i = 0; i < static_cast<int>(map.lines.size()); i++) {
+      const SightPoint &a = map.points[map.lines[i].a], &b = map.points[map.lines[i].b];
+      const int c0 = static_cast<int>((std::min(a.x, b.x) - min_x) / map.cell);
+      const int c1 = static_cast<int>((std::max(a.x, b.x) - min_x) / map.cell);
+      const int r0 = static_cast<int>((std::min(a.y, b.y) - min_y) / map.cell);
+      const int r1 = static_cast<int>((std::max(a.y, b.y) - min_y) / map.cell);
+      const SightCellLine record{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                                 static_cast<int32_t>(b.y), i};
+      for (int r = r0; r <= r1; r++)
+        for (int c = c0; c <= c1; c++) {
+          const size_t k = static_cast<size_t>(r) * map.columns + c;
+          if (pass == 0)
+            map.cell_start[k + 1]++;
+          else
+            map.cell_lines[static_cast<size_t>(filled[k]++)] = record;
+        }
+    }
   }
 }
 
@@ -61,6 +79,19 @@ void FinishSightMap(SightMap &map) {
     if (line.back >= 0 && line.back != line.front) map.sector_lines[line.back].push_back(i);
     map.point_lines[line.a].push_back(i);
     map.point_lines[line.b].push_back(i);
+  }
+  map.sector_start.assign(1, 0);
+  map.sector_edges.clear();
+  for (int sector = 0; sector < map.sector_count; sector++) {
+    for (int i : map.sector_lines[sector]) {
+      const SightLine &line = map.lines[i];
+      const SightPoint &a = map.points[line.a], &b = map.points[line.b];
+      // A line with the sector on both sides leads back into it.
+      const int next = !line.portal ? -1 : line.front == sector ? line.back : line.front;
+      map.sector_edges.push_back({static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                                  static_cast<int32_t>(b.y), line.a, line.b, next});
+    }
+    map.sector_start.push_back(static_cast<int>(map.sector_edges.size()));
   }
   BuildGrid(map);
 }

@@ -24,18 +24,39 @@ struct SightLine {
   bool portal;
 };
 
+// A line as a grid cell lists it (points lie within ±2^20).
+struct SightCellLine {
+  int32_t ax, ay, bx, by;
+  int line;
+};
+
+// A line as a sector lists it, for the search: its ends' numbers and
+// coordinates, and the sector sight passes into through it (-1 for a wall).
+struct SightSectorLine {
+  int32_t ax, ay, bx, by;
+  int a, b;
+  int next;
+};
+
 struct SightMap {
   std::vector<SightPoint> points;  // one per distinct place
   std::vector<SightLine> lines;
   int sector_count = 0;
   std::vector<std::vector<int>> sector_lines;  // lines with a side facing the sector
+  // The same, sector after sector in one array (sector k's from
+  // sector_start[k] to sector_start[k + 1]).
+  std::vector<int> sector_start;
+  std::vector<SightSectorLine> sector_edges;
   std::vector<std::vector<int>> point_lines;   // lines ending at the point
 
   // The grid: square cells of `cell` units from (grid_x, grid_y); each lists
-  // the lines whose bounding box meets it.
+  // the lines whose bounding box meets it, cell after cell in one array
+  // (cell k's from cell_start[k] to cell_start[k + 1]), each with its ends'
+  // coordinates beside it, so a walk along the grid reads memory in order.
   int64_t grid_x = 0, grid_y = 0, cell = 128;
   int columns = 0, rows = 0;
-  std::vector<std::vector<int>> cells;
+  std::vector<int> cell_start;
+  std::vector<SightCellLine> cell_lines;
 };
 
 // False (and the map left incomplete) when a linedef end is not a whole

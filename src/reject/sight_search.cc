@@ -1,5 +1,7 @@
 #include "reject/sight_search.h"
 
+#include <utility>
+
 namespace {
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
@@ -47,10 +49,10 @@ SightSearch::SightSearch(const SightMap &map)
 // The directions from u to the line's points. A line through u, or whose
 // line passes through u between its ends, can be crossed right beside u in
 // any direction.
-SightArc SightSearch::ArcTo(int u, const SightLine &line) const {
+SightArc SightSearch::ArcTo(int u, const SightSectorLine &line) const {
   const SightPoint &p = map_.points[u];
-  const int64_t ax = map_.points[line.a].x - p.x, ay = map_.points[line.a].y - p.y;
-  const int64_t bx = map_.points[line.b].x - p.x, by = map_.points[line.b].y - p.y;
+  const int64_t ax = line.ax - p.x, ay = line.ay - p.y;
+  const int64_t bx = line.bx - p.x, by = line.by - p.y;
   const int64_t turn = Cross(ax, ay, bx, by);
   SightArc arc;
   arc.full = false;
@@ -68,8 +70,13 @@ SightArc SightSearch::ArcTo(int u, const SightLine &line) const {
 
 void SightSearch::Reach(int sector, const SightArc &arc) {
   std::vector<SightArc> &arcs = reached_[sector];
-  for (const SightArc &old : arcs)
-    if (Inside(old, arc)) return;
+  // The arc that held the last arc turned away is tried first next time:
+  // wide arcs hold most, and only whether some arc holds it matters.
+  for (size_t i = 0; i < arcs.size(); i++)
+    if (Inside(arcs[i], arc)) {
+      if (i > 0) std::swap(arcs[0], arcs[i]);
+      return;
+    }
   if (arcs.empty()) touched_.push_back(sector);
   arcs.push_back(arc);
   stack_.push_back({sector, arc});
@@ -77,19 +84,20 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
 
 void SightSearch::Visit(int u, int sector, const SightArc &arc) {
   const SightPoint &p = map_.points[u];
-  for (int index : map_.sector_lines[sector]) {
-    const SightLine &line = map_.lines[index];
-    for (int q : {line.a, line.b}) {
-      if (q <= u || marks_[q] == u + 1) continue;
-      if (!ArcHolds(arc, map_.points[q].x - p.x, map_.points[q].y - p.y)) continue;
-      marks_[q] = u + 1;
-      candidates_.push_back(q);
+  const int end = map_.sector_start[sector + 1];
+  for (int k = map_.sector_start[sector]; k < end; k++) {
+    const SightSectorLine &line = map_.sector_edges[static_cast<size_t>(k)];
+    if (line.a > u && marks_[line.a] != u + 1 && ArcHolds(arc, line.ax - p.x, line.ay - p.y)) {
+      marks_[line.a] = u + 1;
+      candidates_.push_back(line.a);
     }
-    if (!line.portal) continue;
+    if (line.b > u && marks_[line.b] != u + 1 && ArcHolds(arc, line.bx - p.x, line.by - p.y)) {
+      marks_[line.b] = u + 1;
+      candidates_.push_back(line.b);
+    }
+    if (line.next < 0) continue;
     SightArc through;
-    if (!IntersectArcs(arc, ArcTo(u, line), through)) continue;
-    // A line with the sector on both sides leads back into it.
-    Reach(line.front == sector ? line.back : line.front, through);
+    if (IntersectArcs(arc, ArcTo(u, line), through)) Reach(line.next, through);
   }
 }
 

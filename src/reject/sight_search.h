@@ -42,7 +42,7 @@ class SightSearch {
  private:
   void Reach(int sector, const SightArc &arc);
   void Visit(int u, int sector, const SightArc &arc);
-  SightArc ArcTo(int u, const SightLine &line) const;
+  SightArc ArcTo(int u, const SightSectorLine &line) const;
 
   const SightMap &map_;
   std::vector<std::vector<SightArc>> reached_;  // per sector, this search's arcs

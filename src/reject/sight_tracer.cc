@@ -7,6 +7,10 @@ namespace {
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 
+// How far the line's ends in a column, worked out in doubles, may be from
+// the true ones: coordinates under 2^21 leave errors below 10^-8 units.
+constexpr double kRowMargin = 0.5;
+
 // a1 / b1 against a2 / b2, both b > 0: negative, zero or positive.
 int CompareRatio(__int128 a1, __int128 b1, __int128 a2, __int128 b2) {
   const __int128 left = a1 * b2, right = a2 * b1;
@@ -16,19 +20,44 @@ int CompareRatio(__int128 a1, __int128 b1, __int128 a2, __int128 b2) {
 }  // namespace
 
 SightTracer::SightTracer(const SightMap &map, SightTable &table)
-    : map_(map), table_(table), line_marks_(map.lines.size(), 0) {}
+    : map_(map), table_(table), line_marks_(map.lines.size(), 0), sector_marks_(static_cast<size_t>(map.sector_count), 0) {}
+
+void SightTracer::NoteSector(int sector) {
+  if (sector_marks_[sector] == trace_) return;
+  sector_marks_[sector] = trace_;
+  for (int other : noted_)
+    if (!table_.Visible(sector, other)) {
+      maybe_new_ = true;
+      return;
+    }
+  noted_.push_back(sector);
+}
+
+// A portal that meets the line: once two of the sectors noted do not see
+// each other yet, the trace has to be sorted and checked in full.
+void SightTracer::NoteSectors(int front, int back) {
+  if (maybe_new_) return;
+  NoteSector(front);
+  if (!maybe_new_) NoteSector(back);
+}
 
 // Takes a line near this trace's line; false when it is a wall that every
 // line beside u and w crosses between them.
-bool SightTracer::TakeLine(int index) {
+bool SightTracer::TakeLine(const SightCellLine &taken) {
+  const SightPoint a{taken.ax, taken.ay}, b{taken.bx, taken.by};
+  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
+  // A line with both ends on one side of the line meets none beside it.
+  if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) return true;
+  const int index = taken.line;
   if (line_marks_[index] == trace_) return true;
   line_marks_[index] = trace_;
   near_.push_back(index);
   const SightLine &line = map_.lines[index];
-  if (line.portal) return true;
-  const SightPoint &a = map_.points[line.a], &b = map_.points[line.b];
-  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
-  if (sa == 0 || sb == 0 || (sa > 0) == (sb > 0)) return true;
+  if (line.portal) {
+    NoteSectors(line.front, line.back);
+    return true;
+  }
+  if (sa == 0 || sb == 0) return true;
   Fraction t{Cross(a.x - px_, a.y - py_, b.x - a.x, b.y - a.y), Cross(dx_, dy_, b.x - a.x, b.y - a.y)};
   if (t.d < 0) t.n = -t.n, t.d = -t.d;
   if (t.n > 0 && t.n < t.d) return false;
@@ -47,14 +76,18 @@ bool SightTracer::TakeLine(int index) {
 // wall crossing before u to the first after w. The walk goes column by
 // column along the line's longer axis (a row being a column with the axes
 // swapped); within a column it takes the rows between the line's ends
-// there and one more on each side, so the rounding of those ends never
-// loses a cell. The walls themselves are then judged exactly.
+// there, widened by a margin above the rounding of those ends, so it never
+// loses a cell that the line touches. Lines in the cells that do not touch
+// the line, or touch it beyond the walls, change nothing: the walls and
+// crossings are judged exactly, and only within the walls.
 bool SightTracer::Gather(int u, int w) {
   px_ = map_.points[u].x, py_ = map_.points[u].y;
   dx_ = map_.points[w].x - px_, dy_ = map_.points[w].y - py_;
   dd_ = dx_ * dx_ + dy_ * dy_;
   has_before_ = has_after_ = false;
   near_.clear();
+  noted_.clear();
+  maybe_new_ = false;
   trace_++;
   const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
   // Major axis a, minor axis b.
@@ -69,21 +102,24 @@ bool SightTracer::Gather(int u, int w) {
   auto t_at = [&](int64_t a) { return static_cast<double>(a - pa) / static_cast<double>(da); };
   const double column_t = static_cast<double>(cell) / static_cast<double>(da < 0 ? -da : da);
   auto value = [](const Fraction &f) { return static_cast<double>(f.n) / static_cast<double>(f.d); };
+  // The minor coordinate gained per unit of the major one; cells are a power
+  // of two wide, so multiplying by per_cell divides exactly.
+  const double slope = static_cast<double>(db) / static_cast<double>(da);
+  const double per_cell = 1.0 / static_cast<double>(cell);
 
   enum class Visit { Inside, Outside, Blocked };
   auto visit = [&](int c) {
     if (c < 0 || c >= columns) return Visit::Outside;
-    const double t1 = t_at(c * cell), t2 = t_at((c + 1) * cell);
-    const double b1 = static_cast<double>(pb) + t1 * static_cast<double>(db);
-    const double b2 = static_cast<double>(pb) + t2 * static_cast<double>(db);
-    const double low = std::floor(std::min(b1, b2) / static_cast<double>(cell)) - 1;
-    const double high = std::floor(std::max(b1, b2) / static_cast<double>(cell)) + 1;
+    const double b1 = static_cast<double>(pb) + static_cast<double>(c * cell - pa) * slope;
+    const double b2 = b1 + static_cast<double>(cell) * slope;
+    const double low = std::floor((std::min(b1, b2) - kRowMargin) * per_cell);
+    const double high = std::floor((std::max(b1, b2) + kRowMargin) * per_cell);
     if (high < 0 || low >= rows) return Visit::Inside;
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
       const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
-      for (int index : map_.cells[at])
-        if (!TakeLine(index)) return Visit::Blocked;
+      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++)
+        if (!TakeLine(map_.cell_lines[static_cast<size_t>(k)])) return Visit::Blocked;
     }
     return Visit::Inside;
   };
@@ -186,7 +222,7 @@ bool SightTracer::NothingNew() {
 }
 
 void SightTracer::TraceThrough(int u, int w) {
-  if (!Gather(u, w)) return;
+  if (!Gather(u, w) || !maybe_new_) return;
   Classify();
   if (NothingNew()) return;
   TracePattern(-1, 1);

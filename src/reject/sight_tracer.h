@@ -26,6 +26,9 @@
 // far along over how far across); crossings are sorted that way there.
 // A trace whose portals' sectors all see each other already stops before
 // its lines beside: it could add nothing, and the table ends the same.
+// Most traces end so; the gathering already notes the sectors of every
+// portal that meets the line (more than the portals within reach that
+// count), and when those all see each other the sorting is skipped too.
 //
 // All of it in whole numbers: points lie within ±2^20 (binary levels have
 // 16-bit coordinates), products of two differences fit in 64 bits,
@@ -69,7 +72,9 @@ class SightTracer {
   };
 
   bool Gather(int u, int w);
-  bool TakeLine(int index);
+  bool TakeLine(const SightCellLine &taken);
+  void NoteSectors(int front, int back);
+  void NoteSector(int sector);
   bool InRange(__int128 n, __int128 d) const;
   void Classify();
   bool NothingNew();
@@ -87,8 +92,13 @@ class SightTracer {
   bool has_before_ = false, has_after_ = false;
 
   std::vector<int> line_marks_;  // per line: the trace that took it
+  // The sectors of every taken portal that meets the line, while they all
+  // still see each other (maybe_new_ false).
+  std::vector<int> sector_marks_;  // per sector: the trace that noted it
+  std::vector<int> noted_;
+  bool maybe_new_ = false;
   int trace_ = 0;
-  std::vector<int> near_;        // lines taken in this trace
+  std::vector<int> near_;        // lines taken in this trace that meet its line
   std::vector<int64_t> online_;  // where linedef ends on the line are, t·|w − u|²
   std::vector<Event> crossings_;
   std::vector<Ray> rays_;
