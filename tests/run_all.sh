@@ -44,10 +44,20 @@ run_ctest() {
   if [[ "$skipped" -gt 0 ]]; then missing "$skipped tests skipped in $dir"; fi
 }
 
+# The editor's test maps (GPL-3.0) are not ours to commit nor a package to
+# install: they are used where they lie beside the checkout. Without them
+# their one test is left out, and the end of the run says so.
+export TARVIK_EDITOR_MAPS="${TARVIK_EDITOR_MAPS:-$root/../shared/editor-test-maps}"
+editor_maps_filter=()
+if ! ls "$TARVIK_EDITOR_MAPS"/*.wad > /dev/null 2>&1; then
+  editor_maps_filter=(-E 'EditorTestMaps')
+  skipped_steps+=("the editor test maps: none in $TARVIK_EDITOR_MAPS")
+fi
+
 step "Optimised build (build/)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DTARVIK_SANITIZE=OFF -DTARVIK_TESTS=ON
 cmake --build "$root/build" -j"$jobs"
-run_ctest "$root/build"
+run_ctest "$root/build" "${editor_maps_filter[@]}"
 
 # --- Integration checks on real levels -------------------------------------
 # Every executable tests/integration/*.sh runs against the optimised build and
