@@ -71,13 +71,13 @@ play() {
   mkdir -p "$HOME"
   case $engine in
     crispy)
-      timeout 300 "$CRISPY" -iwad "$IWAD" -file "$pwad" -timedemo "$WORK/doom.lmp" \
+      timeout -k 10 300 "$CRISPY" -iwad "$IWAD" -file "$pwad" -timedemo "$WORK/doom.lmp" \
         -nosound -nogui >"$prefix.log" 2>&1 ;;
     woof)
-      SDL_VIDEODRIVER=dummy timeout 300 "$WOOF" -iwad "$IWAD" -file "$pwad" \
+      SDL_VIDEODRIVER=dummy timeout -k 10 300 "$WOOF" -iwad "$IWAD" -file "$pwad" \
         -timedemo "$WORK/doom.lmp" -nosound -nogui >"$prefix.log" 2>&1 ;;
     dsda)
-      timeout 300 "$DSDA" -iwad "$IWAD" -file "$pwad" -vidmode gl -nosound \
+      timeout -k 10 300 "$DSDA" -iwad "$IWAD" -file "$pwad" -vidmode gl -nosound \
         -timedemo "$WORK/prboom.lmp" -width 320 -height 200 >"$prefix.log" 2>&1 ;;
   esac
 }

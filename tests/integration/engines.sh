@@ -98,15 +98,28 @@ episode_map() {
 # the exit code, tells whether every tic was played.
 play_chocolate() {
   local iwad=$1 pwad=$2 demo=$3 out=$4
-  timeout 120 "$CHOCOLATE" -iwad "$iwad" -file "$pwad" -timedemo "$demo" \
+  timeout -k 10 120 "$CHOCOLATE" -iwad "$iwad" -file "$pwad" -timedemo "$demo" \
     -nosound -nogui -width 320 -height 200 >"$out" 2>&1
   grep -o "timed [0-9]* gametics" "$out"
 }
 
+# dsda-doom's GL renderer under the virtual display can crash in its own
+# heap ("free(): corrupted unsorted chunks": once in some 270 plays here,
+# with the other plays of the level running beside it; the same level then
+# played 26 times in a row, and once under valgrind, which found no bad
+# access in it). A play that crashes is played once more, and the log says
+# so; a play that ends without its line, or crashes twice, fails as
+# before. Its crash handler can hang, so the timeout kills what does not
+# end.
 play_dsda() {
   local iwad=$1 pwad=$2 demo=$3 out=$4
-  timeout 120 "$DSDA" -iwad "$iwad" -file "$pwad" -vidmode gl -nosound \
-    -timedemo "$demo" -width 320 -height 200 >"$out" 2>&1
+  local try
+  for try in 1 2; do
+    timeout -k 10 120 "$DSDA" -iwad "$iwad" -file "$pwad" -vidmode gl -nosound \
+      -timedemo "$demo" -width 320 -height 200 >"$out" 2>&1
+    grep -q "The game has crashed" "$out" || break
+    [ "$try" = 2 ] || echo "  (dsda-doom crashed; played again)" >&2
+  done
   grep -o "Timed [0-9]* gametics" "$out"
 }
 
