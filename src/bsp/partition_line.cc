@@ -1,5 +1,6 @@
 #include "bsp/partition_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
