@@ -75,11 +75,17 @@ inline std::vector<Linedef *> AddLoop(const std::vector<Point> &corners, Sector 
 }
 
 // A loose seg from a to b with its cached values current; a miniseg when
-// line is none (its origin is then origin, if given).
+// line is none (its origin is then origin, if given). A linedef without
+// ends runs where its first seg runs: a partition divides by its linedef's
+// line.
 inline Seg *AddSeg(Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
   Seg *seg = CurrentLevel().AllocSeg();
   seg->start_vertex = AddVertex(a.x, a.y);
   seg->end_vertex = AddVertex(b.x, b.y);
+  if (line && !line->start_vertex) {
+    line->start_vertex = seg->start_vertex;
+    line->end_vertex = seg->end_vertex;
+  }
   seg->linedef = line;
   seg->origin_linedef = line ? line : origin;
   seg->out_index = -1;

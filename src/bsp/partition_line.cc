@@ -68,7 +68,7 @@ PartitionLine LineOfPartition(const Seg *seg) {
                          known->long_partition, known->moved, known->fractional};
   PartitionLine line{seg->start_x, seg->start_y, seg->delta_x, seg->delta_y, false, false, false};
   const Linedef *linedef = seg->linedef;
-  if (linedef && linedef->start_vertex && linedef->end_vertex) {
+  if (linedef) {
     const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
     const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
     line = PartitionLine{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
@@ -91,10 +91,9 @@ DividingLine DividingLineOf(const Seg *partition) {
 }
 
 Seg DividingSeg(const Seg *partition) {
-  // Only real segs are partitions; a seg of no linedef (or of a linedef
-  // without ends, as tests make them) divides by its own line.
-  if (!partition->linedef || !partition->linedef->start_vertex || !partition->linedef->end_vertex)
-    return *partition;
+  // Only real segs are partitions; a seg of no linedef divides by its own
+  // line.
+  if (!partition->linedef) return *partition;
   const DividingLine line = partition->dividing ? *partition->dividing : DividingLineOf(partition);
   Seg dividing = *partition;
   dividing.next_seg = nullptr;

@@ -23,15 +23,19 @@ namespace {
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 constexpr double e = LINE_TOLERANCE;
 
-// Segs measured against a candidate need a linedef other than the
-// candidate's: segs of the candidate's own linedef measure exactly 0.
-Linedef candidate_line;
-Linedef plain_line;
-Linedef keep_whole_line = [] {
-  Linedef line{};
-  line.keep_whole = 1;
-  return line;
-}();
+// Linedefs for loose segs, in the current level (released with it). Segs
+// measured against a candidate need a linedef other than the candidate's:
+// segs of the candidate's own linedef measure exactly 0.
+struct TestLines {
+  static Linedef *NewLine(bool keep_whole) {
+    Linedef *line = CurrentLevel().AllocLinedef();
+    line->keep_whole = keep_whole ? 1 : 0;
+    return line;
+  }
+  Linedef *candidate = NewLine(false);
+  Linedef *plain = NewLine(false);
+  Linedef *keep_whole = NewLine(true);
+};
 
 // The L-shaped room of one sector, 128 units across at size 1. Corners run
 // clockwise from the bottom-left, so every wall faces inward; `rotation`
@@ -147,6 +151,7 @@ TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
 // leave nothing: a kept tally loses exactly what the seg gave.
 TEST(SegScan, CostsOfSplitsAndNearMisses) {
   BspFixture fixture;
+  TestLines lines;
   struct Case {
     const char *name;
     Point a, b;
@@ -154,25 +159,25 @@ TEST(SegScan, CostsOfSplitsAndNearMisses) {
     int64_t cost;
     int side;  // +1 right, -1 left, 0 split
   } cases[] = {
-      {"far split", {-10, 50}, {10, 50}, &plain_line, 700, 0},
-      {"split of a line kept whole", {-10, 50}, {10, 50}, &keep_whole_line, 44800, 0},
+      {"far split", {-10, 50}, {10, 50}, lines.plain, 700, 0},
+      {"split of a line kept whole", {-10, 50}, {10, 50}, lines.keep_whole, 44800, 0},
       {"split of a miniseg", {-10, 50}, {10, 50}, nullptr, 700, 0},
-      {"2 beside", {2, 10}, {2, 20}, &plain_line, 2100, +1},
-      {"2 beside on the left", {-2, 20}, {-2, 10}, &plain_line, 2100, -1},
-      {"split 1 from an end", {-1, 50}, {10, 50}, &plain_line, 700 + 10500, 0},
-      {"0.005 and 3", {0.005, 10}, {3, 20}, &plain_line, 544, +1},
-      {"0.5 and 2", {0.5, 10}, {2, 20}, &plain_line, 44100, +1},
-      {"-2 and -0.5", {-2, 10}, {-0.5, 20}, &plain_line, 44100, -1},
-      {"5 and 0", {5, 10}, {0, 20}, &plain_line, 0, +1},
-      {"5 and 4", {5, 10}, {4, 20}, &plain_line, 0, +1},
-      {"far right, settled", {50, 10}, {60, 20}, &plain_line, 0, +1},
+      {"2 beside", {2, 10}, {2, 20}, lines.plain, 2100, +1},
+      {"2 beside on the left", {-2, 20}, {-2, 10}, lines.plain, 2100, -1},
+      {"split 1 from an end", {-1, 50}, {10, 50}, lines.plain, 700 + 10500, 0},
+      {"0.005 and 3", {0.005, 10}, {3, 20}, lines.plain, 544, +1},
+      {"0.5 and 2", {0.5, 10}, {2, 20}, lines.plain, 44100, +1},
+      {"-2 and -0.5", {-2, 10}, {-0.5, 20}, lines.plain, 44100, -1},
+      {"5 and 0", {5, 10}, {0, 20}, lines.plain, 0, +1},
+      {"5 and 4", {5, 10}, {4, 20}, lines.plain, 0, +1},
+      {"far right, settled", {50, 10}, {60, 20}, lines.plain, 0, +1},
       {"far left miniseg, settled", {-50, 10}, {-60, 20}, nullptr, 0, -1},
-      {"just inside and -3: far end decides", {0.0075, 10}, {-3, 20}, &plain_line, 544, -1},
-      {"exactly -e and 5", {-e, 10}, {5, 20}, &plain_line, 700 + 183500100, 0},
-      {"exactly +e and -5", {e, 10}, {-5, 20}, &plain_line, 700 + 183500100, 0},
-      {"split, both ends 4 away", {-4, 10}, {4, 20}, &plain_line, 700, 0},
+      {"just inside and -3: far end decides", {0.0075, 10}, {-3, 20}, lines.plain, 544, -1},
+      {"exactly -e and 5", {-e, 10}, {5, 20}, lines.plain, 700 + 183500100, 0},
+      {"exactly +e and -5", {e, 10}, {-5, 20}, lines.plain, 700 + 183500100, 0},
+      {"split, both ends 4 away", {-4, 10}, {4, 20}, lines.plain, 700, 0},
   };
-  Seg *partition = AddSeg({0, 0}, {0, 100}, &candidate_line);
+  Seg *partition = AddSeg({0, 0}, {0, 100}, lines.candidate);
   for (const Case &c : cases) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
     Seg *seg = AddSeg(c.a, c.b, c.line);
@@ -210,14 +215,15 @@ TEST(SegScan, SegsOfTheCandidatesLineAreOnItByDirection) {
 // Many segs far from the line, in groups settled whole, with a few near it.
 TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
   BspFixture fixture;
+  TestLines lines;
   SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
   for (int i = 0; i < 40; i++) {
-    FileSegInBlock(TestBsp(), root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, &plain_line));
-    FileSegInBlock(TestBsp(), root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : &plain_line));
+    FileSegInBlock(TestBsp(), root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, lines.plain));
+    FileSegInBlock(TestBsp(), root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : lines.plain));
   }
-  FileSegInBlock(TestBsp(), root, AddSeg({510, 30}, {510, 40}, &plain_line));  // 2 left of the line
+  FileSegInBlock(TestBsp(), root, AddSeg({510, 30}, {510, 40}, lines.plain));  // 2 left of the line
   FileSegInBlock(TestBsp(), root, AddSeg({500, 50}, {520, 50}));               // a miniseg split
-  Seg *partition = AddSeg({512, 0}, {512, 100}, &candidate_line);
+  Seg *partition = AddSeg({512, 0}, {512, 100}, lines.candidate);
   SegTally t = Tally(root, partition);
   EXPECT_EQ(t.left_real, 41);
   EXPECT_EQ(t.left_mini, 0);
@@ -228,6 +234,7 @@ TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
 
 TEST(SegScan, BalanceAndSlant) {
   BspFixture fixture;
+  TestLines lines;
   struct Case {
     const char *name;
     int left_real, right_real, left_mini, right_mini;
@@ -245,15 +252,15 @@ TEST(SegScan, BalanceAndSlant) {
     // The candidate runs north along x = -128 (or north-east through it)
     // and counts itself on its right.
     Point far = c.diagonal ? Point{-28, -28} : Point{-128, -28};
-    Seg *candidate = AddSeg({-128, -128}, far, &candidate_line);
+    Seg *candidate = AddSeg({-128, -128}, far, TestLines::NewLine(false));  // a line of its own each time
     FileSegInBlock(TestBsp(), block, candidate);
     // Short segs far north-west (left) or south-east (right) of either line.
     auto add = [&](int count, Point at, Linedef *line) {
       for (int i = 0; i < count; i++)
         FileSegInBlock(TestBsp(), block, AddSeg({at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
     };
-    add(c.left_real, {-250, -100}, &plain_line);
-    add(c.right_real - 1, {-10, -250}, &plain_line);
+    add(c.left_real, {-250, -100}, lines.plain);
+    add(c.right_real - 1, {-10, -250}, lines.plain);
     add(c.left_mini, {-250, -100}, nullptr);
     add(c.right_mini, {-10, -250}, nullptr);
     EXPECT_EQ(Score(block, candidate), c.cost) << c.name;
@@ -321,18 +328,19 @@ TEST(SegScan, GivesUpExactlyAtTheCandidatesFullCost) {
 // could no longer cost less.
 TEST(SegScan, GivesUpOnlyARunningCostThatReachesTheLimit) {
   BspFixture fixture;
+  TestLines lines;
   fixture.host.info.split_factor = 10;
   fixture.host.Install();
   EXPECT_EQ(NearPenalty(10, 3.997), 1);
   for (bool near : {true, false}) {
     SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    Seg *candidate = AddSeg({0, 0}, {0, 100}, &candidate_line);
+    Seg *candidate = AddSeg({0, 0}, {0, 100}, TestLines::NewLine(false));
     // Filed in reverse: the list runs split, near-or-far, candidate, left, left.
-    FileSegInBlock(TestBsp(), block, AddSeg({-50, 10}, {-50, 20}, &plain_line));
-    FileSegInBlock(TestBsp(), block, AddSeg({-60, 10}, {-60, 20}, &plain_line));
+    FileSegInBlock(TestBsp(), block, AddSeg({-50, 10}, {-50, 20}, lines.plain));
+    FileSegInBlock(TestBsp(), block, AddSeg({-60, 10}, {-60, 20}, lines.plain));
     FileSegInBlock(TestBsp(), block, candidate);
-    FileSegInBlock(TestBsp(), block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, &plain_line));
-    FileSegInBlock(TestBsp(), block, AddSeg({-10, 50}, {10, 50}, &plain_line));
+    FileSegInBlock(TestBsp(), block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, lines.plain));
+    FileSegInBlock(TestBsp(), block, AddSeg({-10, 50}, {10, 50}, lines.plain));
     const int64_t full = near ? 1001 : 1000;
     EXPECT_EQ(Score(block, candidate, full), -1) << near;
     EXPECT_EQ(Score(block, candidate, full + 1), full) << near;
