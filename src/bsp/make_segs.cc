@@ -47,7 +47,7 @@ Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number, co
   seg->out_index = -1;
   RecalcSeg(seg);
   DividingLine &dividing = bsp.dividing_lines[2 * number + static_cast<size_t>(side)];
-  dividing = DividingLineOf(seg);
+  dividing = LineOfPartition(seg);
   seg->dividing = &dividing;
   FileSegInBlock(bsp, root, seg);
   return seg;

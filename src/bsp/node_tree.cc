@@ -82,17 +82,17 @@ void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition) {
   SetNodeLineTo(bsp, node, LineOfPartition(partition));
 }
 
-void SetNodeLineTo(BspBuild &bsp, Node *node, const PartitionLine &line) {
+void SetNodeLineTo(BspBuild &bsp, Node *node, const DividingLine &line) {
   // Whole-number lines are written as they are; a fractional one only by
   // the forms that keep fractions, which read line_x to line_dy.
-  node->x = static_cast<int>(line.x);
-  node->y = static_cast<int>(line.y);
-  node->dx = static_cast<int>(line.dx);
-  node->dy = static_cast<int>(line.dy);
-  node->line_x = line.x;
-  node->line_y = line.y;
-  node->line_dx = line.dx;
-  node->line_dy = line.dy;
+  node->x = static_cast<int>(line.start_x);
+  node->y = static_cast<int>(line.start_y);
+  node->dx = static_cast<int>(line.delta_x);
+  node->dy = static_cast<int>(line.delta_y);
+  node->line_x = line.start_x;
+  node->line_y = line.start_y;
+  node->line_dx = line.delta_x;
+  node->line_dy = line.delta_y;
   node->on_fractional_line = line.fractional;
   node->long_partition = line.long_partition ? 1 : 0;
   if (line.long_partition && line.moved)
@@ -116,7 +116,7 @@ struct BuildStep {
 // Divides the block by the line into a node whose two sides are pushed to
 // be built (left on top, so it is built first).
 void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, const Seg &dividing,
-              const PartitionLine &line, std::vector<BuildStep> *stack) {
+              const DividingLine &line, std::vector<BuildStep> *stack) {
   SegBlock *block = step.block;
   SegBlock *left = TakeSideBlock(bsp, block);
   SegBlock *right = TakeSideBlock(bsp, block);
@@ -155,15 +155,16 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, con
 
 // The line dividing a convex block whose segs face several sectors, as a
 // seg with a stand-in linedef of its own, or false when there is none.
-bool DividerOf(BspBuild &bsp, Seg *dividing, PartitionLine *line) {
+bool DividerOf(BspBuild &bsp, Seg *dividing, DividingLine *line) {
   if (!FacesSeveralSectors(bsp.leaf_segs)) return false;
   SectorDivider divider;
   if (!FindSectorDivider(bsp.leaf_segs, &divider)) return false;
   *dividing = Seg{};
   SetSegLine(dividing, divider.x, divider.y, divider.x + divider.dx, divider.y + divider.dy);
   dividing->origin_linedef = &bsp.divider_lines.emplace_back();
-  *line = PartitionLine{double(divider.x), double(divider.y), double(divider.dx), double(divider.dy),
-                        false, false, false};
+  *line = DividingLine{dividing->start_x,  dividing->start_y,      dividing->delta_x,
+                       dividing->delta_y,  dividing->p_length,     dividing->along_offset,
+                       dividing->cross_offset, false, false, false};
   return true;
 }
 
@@ -186,7 +187,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   }
   if (!partition) {
     Seg dividing;
-    PartitionLine line;
+    DividingLine line;
     if (DividerOf(bsp, &dividing, &line)) {
       MakeNode(bsp, step, search, dividing, line, stack);
       return TreeResult::Built;

@@ -35,6 +35,6 @@ void ClockwiseOrder(Subsector *subsector);
 // The node's line from the partition seg's line (partition_line.h), and
 // the long partition flag for lines whose deltas the node writers halve.
 void SetNodeLine(BspBuild &bsp, Node *node, const Seg *partition);
-void SetNodeLineTo(BspBuild &bsp, Node *node, const PartitionLine &line);
+void SetNodeLineTo(BspBuild &bsp, Node *node, const DividingLine &line);
 
 #endif

@@ -30,9 +30,9 @@ void ScaleToFit(int64_t *dx, int64_t *dy) {
 
 // Whole-number lines: the delta as written, reduced to fit (and, for a
 // line long enough to be halved, so that halving keeps it).
-void FitWholeDelta(PartitionLine *line) {
-  int64_t dx = static_cast<int64_t>(line->dx);
-  int64_t dy = static_cast<int64_t>(line->dy);
+void FitWholeDelta(DividingLine *line) {
+  int64_t dx = static_cast<int64_t>(line->delta_x);
+  int64_t dy = static_cast<int64_t>(line->delta_y);
   // Whole deltas: the sum of squares is exact, its root correctly rounded.
   auto long_enough = [&] {
     return std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)) >= LONG_PARTITION_LENGTH;
@@ -56,45 +56,46 @@ void FitWholeDelta(PartitionLine *line) {
     dy = dy / 2 * 2;
     line->moved = true;
   }
-  line->dx = static_cast<double>(dx);
-  line->dy = static_cast<double>(dy);
+  line->delta_x = static_cast<double>(dx);
+  line->delta_y = static_cast<double>(dy);
 }
 
 }  // namespace
 
-PartitionLine LineOfPartition(const Seg *seg) {
-  if (const DividingLine *known = seg->dividing)
-    return PartitionLine{known->start_x, known->start_y, known->delta_x, known->delta_y,
-                         known->long_partition, known->moved, known->fractional};
-  PartitionLine line{seg->start_x, seg->start_y, seg->delta_x, seg->delta_y, false, false, false};
-  const Linedef *linedef = seg->linedef;
-  if (linedef) {
+DividingLine LineOfPartition(const Seg *seg) {
+  if (seg->dividing) return *seg->dividing;
+  DividingLine line{};
+  line.start_x = seg->start_x;
+  line.start_y = seg->start_y;
+  line.delta_x = seg->delta_x;
+  line.delta_y = seg->delta_y;
+  if (const Linedef *linedef = seg->linedef) {
     const Vertex *from = seg->side == 0 ? linedef->start_vertex : linedef->end_vertex;
     const Vertex *to = seg->side == 0 ? linedef->end_vertex : linedef->start_vertex;
-    line = PartitionLine{from->x, from->y, to->x - from->x, to->y - from->y, false, false, false};
+    line.start_x = from->x;
+    line.start_y = from->y;
+    line.delta_x = to->x - from->x;
+    line.delta_y = to->y - from->y;
   }
-  line.fractional = !IsWhole(line.x) || !IsWhole(line.y) || !IsWhole(line.x + line.dx) || !IsWhole(line.y + line.dy);
+  line.fractional = !IsWhole(line.start_x) || !IsWhole(line.start_y) || !IsWhole(line.start_x + line.delta_x) ||
+                    !IsWhole(line.start_y + line.delta_y);
   if (line.fractional)
-    line.long_partition = std::sqrt(line.dx * line.dx + line.dy * line.dy) >= LONG_PARTITION_LENGTH;
+    line.long_partition = std::sqrt(line.delta_x * line.delta_x + line.delta_y * line.delta_y) >= LONG_PARTITION_LENGTH;
   else
     FitWholeDelta(&line);
+  Seg measured{};
+  SetSegLine(&measured, line.start_x, line.start_y, line.start_x + line.delta_x, line.start_y + line.delta_y);
+  line.p_length = measured.p_length;
+  line.along_offset = measured.along_offset;
+  line.cross_offset = measured.cross_offset;
   return line;
-}
-
-DividingLine DividingLineOf(const Seg *partition) {
-  const PartitionLine line = LineOfPartition(partition);
-  Seg seg{};
-  SetSegLine(&seg, line.x, line.y, line.x + line.dx, line.y + line.dy);
-  return DividingLine{seg.start_x, seg.start_y, seg.delta_x,      seg.delta_y,
-                      seg.p_length, seg.along_offset, seg.cross_offset, line.long_partition,
-                      line.moved,   line.fractional};
 }
 
 Seg DividingSeg(const Seg *partition) {
   // Only real segs are partitions; a seg of no linedef divides by its own
   // line.
   if (!partition->linedef) return *partition;
-  const DividingLine line = partition->dividing ? *partition->dividing : DividingLineOf(partition);
+  const DividingLine line = LineOfPartition(partition);
   Seg dividing = *partition;
   dividing.next_seg = nullptr;
   dividing.owner_block = nullptr;

@@ -12,26 +12,10 @@
 
 #include "level/records.h"
 
-struct PartitionLine {
-  double x, y;    // a point of the line: the linedef's start, seen from the seg's side
-  double dx, dy;  // its direction, exactly as written (before a long line is halved)
-  // The partition's line has a delta over 30000 long: the node writers
-  // write half of dx, dy, which are even unless the direction had to change.
-  bool long_partition;
-  // Fitting the line to the lumps moved it off its linedef's far end: the
-  // line through both ends has no form the 16-bit fields can hold.
-  bool moved;
-  // Some end of the linedef is off whole numbers (only text maps have such
-  // vertices): only the fractional node forms hold the line exactly.
-  bool fractional;
-};
-
-// The line of a real seg (one with a linedef) as a partition; a seg of no
-// linedef gives its own line.
-PartitionLine LineOfPartition(const Seg *seg);
-
-// The cached line values of the partition line, worked out.
-DividingLine DividingLineOf(const Seg *partition);
+// The line of a real seg (one with a linedef) as a partition
+// (`DividingLine`, level/records.h): the seg's cached one when it has it,
+// else worked out; a seg of no linedef gives its own line.
+DividingLine LineOfPartition(const Seg *seg);
 
 // A seg whose cached line values are those of the partition line, for the
 // division and the node: the partition seg itself lies on that line by its

@@ -57,16 +57,16 @@ struct WholeLine {
 };
 
 bool WholeLineOf(const Seg *seg, WholeLine *line) {
-  const PartitionLine exact = LineOfPartition(seg);
+  const DividingLine exact = LineOfPartition(seg);
   if (exact.fractional || exact.moved || exact.long_partition) return false;
-  int64_t p = static_cast<int64_t>(exact.dx);
-  int64_t q = static_cast<int64_t>(exact.dy);
+  int64_t p = static_cast<int64_t>(exact.delta_x);
+  int64_t q = static_cast<int64_t>(exact.delta_y);
   const int64_t divisor = std::gcd(p, q);
   p /= divisor;
   q /= divisor;
   line->p = p;
   line->q = q;
-  line->c0 = static_cast<int64_t>(exact.y) * p - static_cast<int64_t>(exact.x) * q;
+  line->c0 = static_cast<int64_t>(exact.start_y) * p - static_cast<int64_t>(exact.start_x) * q;
   line->length = std::sqrt(static_cast<double>(p * p + q * q));
   return true;
 }

@@ -65,7 +65,7 @@ bool OutsideTheSet(const Seg *miniseg, const Subsector *sub) {
   const double e = LINE_TOLERANCE;
   for (const Seg *seg = sub->seg_list; seg; seg = seg->next_seg) {
     if (!seg->linedef) continue;
-    const DividingLine line = seg->dividing ? *seg->dividing : DividingLineOf(seg);
+    const DividingLine line = LineOfPartition(seg);
     auto distance = [&](double x, double y) {
       return (x * line.delta_y - y * line.delta_x + line.cross_offset) / line.p_length;
     };

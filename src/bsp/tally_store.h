@@ -21,7 +21,7 @@ struct alignas(64) CandidateTally {
   const Linedef *origin;
 
   void TakeLine(const Seg *seg) {
-    const DividingLine line = seg->dividing ? *seg->dividing : DividingLineOf(seg);
+    const DividingLine line = LineOfPartition(seg);
     dx = line.delta_x;
     dy = line.delta_y;
     cross = line.cross_offset;

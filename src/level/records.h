@@ -22,10 +22,19 @@ constexpr int RemovedSeg = 0x1000000;
 // linedef's own line, the seg's way), worked out once per linedef side: the
 // search reads it for every candidate of every node.
 struct DividingLine {
+  // A point of the line (the linedef's start, seen from the seg's side) and
+  // its direction exactly as written, before a long line is halved.
   double start_x, start_y, delta_x, delta_y;
   double p_length, along_offset, cross_offset;
-  // How the node lumps hold it (partition_line.h).
-  bool long_partition, moved, fractional;
+  // The delta is 30000 or more long: the node writers write half of it,
+  // which is exact unless the direction had to change.
+  bool long_partition;
+  // Fitting the line to the lumps moved it off its linedef's far end: the
+  // line through both ends has no form the 16-bit fields can hold.
+  bool moved;
+  // Some end of the linedef is off whole numbers (only text maps have such
+  // vertices): only the fractional node forms hold the line exactly.
+  bool fractional;
 };
 
 struct alignas(64) Seg {
