@@ -75,14 +75,11 @@ int64_t NearPenalty(int split_factor, double v);
 // A candidate's line and rates, worked out once for all the segs it meets.
 struct CandidateLine {
   // The candidate seg's partition line (partition_line.h), not its own ends.
+  // Read from the seg's cached line, as every real seg of a build has one.
   CandidateLine(const Seg *p, int factor)
-      : CandidateLine(p->dividing ? CandidateLine(p->origin_linedef, *p->dividing, factor)
-                                  : CandidateLine(DividingSeg(p), factor)) {}
+      : CandidateLine(p->origin_linedef, p->dividing ? *p->dividing : LineOfPartition(p), factor) {}
   CandidateLine(const Linedef *origin, const DividingLine &line, int factor)
       : CandidateLine(origin, line.delta_x, line.delta_y, line.cross_offset, line.p_length, factor) {}
-  CandidateLine(const Seg &dividing, int factor)
-      : CandidateLine(dividing.origin_linedef, dividing.delta_x, dividing.delta_y, dividing.cross_offset,
-                      dividing.p_length, factor) {}
   CandidateLine(const Linedef *origin, double dx, double dy, double cross, double length, int factor)
       : origin(origin), dx(dx), dy(dy), cross(cross), length(length), far(NEAR_DISTANCE * length),
         factor(factor), split_cost(int64_t{factor} * 100), keep_whole_cost(int64_t{factor} * 6400) {}
