@@ -32,20 +32,20 @@
 
 namespace {
 
-void Fatal(const char *format, ...) {
+void Fatal(void *, const char *format, ...) {
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::exit(1);
 }
-void Silent(const char *, ...) {}
-void NoTick() {}
-int NoDisplay(int) { return 0; }
-void NoTitle(const char *) {}
-void NoBar(int, int) {}
-void NoText(int, const char *) {}
-void NoEnd() {}
+void Silent(void *, const char *, ...) {}
+void NoTick(void *) {}
+int NoDisplay(void *, int) { return 0; }
+void NoTitle(void *, const char *) {}
+void NoBar(void *, int, int) {}
+void NoText(void *, int, const char *) {}
+void NoEnd(void *) {}
 
 const BuildFuncs kSilentHost{Fatal, Silent, NoTick, NoDisplay, NoTitle,
                              NoBar, NoBar,  NoText, NoEnd};

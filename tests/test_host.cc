@@ -19,41 +19,41 @@ std::string Format(const char *format, va_list args) {
   return buffer;
 }
 
-void Fatal(const char *format, ...) {
+void Fatal(void *, const char *format, ...) {
   va_list args;
   va_start(args, format);
   TestHost::fatal = Format(format, args);
   va_end(args);
 }
 
-void Message(const char *format, ...) {
+void Message(void *, const char *format, ...) {
   va_list args;
   va_start(args, format);
   TestHost::messages.push_back(Format(format, args));
   va_end(args);
 }
 
-void TickCall() { TestHost::ticks++; }
-int Begin(int kind) {
+void TickCall(void *) { TestHost::ticks++; }
+int Begin(void *, int kind) {
   TestHost::display.push_back("begin " + std::to_string(kind));
   return kind == 1 || kind == 2;
 }
-void Title(const char *title) { TestHost::display.push_back(std::string("title ") + title); }
-void Value(int bar, int count) {
+void Title(void *, const char *title) { TestHost::display.push_back(std::string("title ") + title); }
+void Value(void *, int bar, int count) {
   TestHost::display.push_back("value " + std::to_string(bar) + " " + std::to_string(count));
 }
-void Limit(int bar, int limit) {
+void Limit(void *, int bar, int limit) {
   TestHost::display.push_back("limit " + std::to_string(bar) + " " + std::to_string(limit));
 }
-void Text(int bar, const char *text) {
+void Text(void *, int bar, const char *text) {
   TestHost::display.push_back("text " + std::to_string(bar) + " " + text);
 }
-void End() { TestHost::display.push_back("end"); }
+void End(void *) { TestHost::display.push_back("end"); }
 
 }  // namespace
 
 TestHost::TestHost()
-    : funcs{Fatal, Message, TickCall, Begin, Title, Value, Limit, Text, End} {
+    : funcs{Fatal, Message, TickCall, Begin, Title, Value, Limit, Text, End, this} {
   messages.clear();
   fatal.clear();
   ticks = 0;

@@ -30,7 +30,7 @@ class ForwardReport : public Report {
 
  protected:
   void Emit(const char *frame, const std::string &text) override {
-    if (host && host->funcs.report_message) host->funcs.report_message(frame, text.c_str());
+    if (host && host->funcs.report_message) host->funcs.report_message(host->funcs.context, frame, text.c_str());
   }
 };
 

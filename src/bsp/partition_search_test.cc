@@ -417,7 +417,7 @@ TEST(ChoosePartition, ACancelRequestStopsTheScan) {
 namespace {
 int ticks_before_cancel;
 BuildComms *comms_to_cancel;
-void CancellingTick() {
+void CancellingTick(void *) {
   if (--ticks_before_cancel == 0) comms_to_cancel->cancel_requested = 1;
 }
 }  // namespace

@@ -148,17 +148,14 @@ TEST_F(BuildDriverTest, ProgressCountsTheSelectedLevelsOnly) {
   EXPECT_EQ(FindEntry(image, "GL_MAP03"), nullptr);
 }
 
-BuildComms *cancel_target = nullptr;
-
 TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {
   std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
   std::string out = TempPath();
   info.threads = 1;
-  cancel_target = &host.comms;
-  host.funcs.tick = [] {
+  host.funcs.tick = [](void *context) {
     const auto &calls = TestHost::display;
     if (!calls.empty() && calls.back().find("on MAP02") != std::string::npos)
-      cancel_target->cancel_requested = 1;
+      static_cast<TestHost *>(context)->comms.cancel_requested = 1;
   };
   EXPECT_EQ(Run(in, out), BuildCancelled);
   EXPECT_FALSE(FileExists(out));

@@ -21,7 +21,7 @@ struct Outcome {
   Bytes output;
 };
 
-Outcome RunWithThreads(const std::string &in, int threads, void (*tick)() = nullptr) {
+Outcome RunWithThreads(const std::string &in, int threads, void (*tick)(void *) = nullptr) {
   TestHost host;
   if (tick) host.funcs.tick = tick;
   BuildInfo info;
@@ -115,8 +115,6 @@ TEST(LevelWorkers, TwoRunsAtOnceEachGiveTheirOneRunBytes) {
   }
 }
 
-BuildComms *cancel_target = nullptr;
-
 TEST(LevelWorkers, ACancelStopsEveryWorkerAndWritesNothing) {
   std::string in = WriteTempWad(Rooms(8));
   // The host asks to stop as soon as it is first called back.
@@ -125,9 +123,8 @@ TEST(LevelWorkers, ACancelStopsEveryWorkerAndWritesNothing) {
   info.input_path = in;
   info.output_path = TempPath();
   info.threads = 4;
-  cancel_target = &host.comms;
-  host.funcs.display_bar_text = [](int bar, const char *) {
-    if (bar == 1) cancel_target->cancel_requested = 1;
+  host.funcs.display_bar_text = [](void *context, int bar, const char *) {
+    if (bar == 1) static_cast<TestHost *>(context)->comms.cancel_requested = 1;
   };
   EXPECT_EQ(RunBuild(info, host.funcs, host.comms), BuildCancelled);
   EXPECT_FALSE(FileExists(info.output_path));

@@ -254,7 +254,7 @@ TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
   std::string in = WriteTempWad(Distinct({"A", "B", "C"}));
   std::string out = folder.File("out.wad");
   ASSERT_EQ(LoadWad(in.c_str()), 0);
-  host.funcs.display_bar_value = [](int, int count) {
+  host.funcs.display_bar_value = [](void *, int, int count) {
     if (count == 2) std::exit(5);  // while the second lump is being written
   };
   host.Install();
