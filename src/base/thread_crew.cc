@@ -1,5 +1,7 @@
 #include "base/thread_crew.h"
 
+#include <utility>
+
 namespace {
 
 // Looks of a waiting thread before it sleeps: a few microseconds, enough
@@ -55,9 +57,26 @@ void ThreadCrew::Run(int parts, const std::function<void(int)> &part) {
     std::lock_guard<std::mutex> lock(mutex_);
     changed_.notify_all();
   }
-  part(0);
+  RunPart(0);
   Await([this] { return busy_ == 0; });
   task_ = nullptr;
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failure = std::exchange(failure_, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ThreadCrew::RunPart(int member) {
+  try {
+    (*task_)(member);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Part 0's exception wins, whenever it came: it is what a run on one
+    // thread would have thrown first.
+    if (!failure_ || member == 0) failure_ = std::current_exception();
+  }
 }
 
 void ThreadCrew::Serve(int member) {
@@ -66,7 +85,7 @@ void ThreadCrew::Serve(int member) {
     Await([&] { return closing_ || task_number_ != done; });
     if (closing_) return;
     done = task_number_;
-    if (member < task_parts_) (*task_)(member);
+    if (member < task_parts_) RunPart(member);
     if (--busy_ == 0 && sleepers_ > 0) {
       std::lock_guard<std::mutex> lock(mutex_);
       changed_.notify_all();

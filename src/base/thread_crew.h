@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -27,11 +28,15 @@ class ThreadCrew {
 
   // Calls part(0) … part(parts - 1), each once, part 0 on the calling
   // thread, and returns when every call has returned. parts is at most
-  // size(); part must not throw.
+  // size(). A part that throws lets the others finish; then Run throws
+  // the first exception caught (part 0's when it threw), so nothing
+  // unwinds while a member still runs the task.
   void Run(int parts, const std::function<void(int)> &part);
 
  private:
   void Serve(int member);
+  // Runs one part, keeping what it throws for Run.
+  void RunPart(int member);
   // Waits until done() holds: a short spin first, since tasks come in
   // quick succession and waking a sleeping thread costs more than most.
   template <typename Done>
@@ -47,6 +52,7 @@ class ThreadCrew {
   std::atomic<int> busy_{0};              // members still on the current task
   std::atomic<int> sleepers_{0};          // threads waiting on changed_
   std::atomic<bool> closing_{false};
+  std::exception_ptr failure_;  // the task's first exception, under mutex_
 };
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,37 @@ TEST(ThreadCrew, ACrewOfOneRunsOnTheCaller) {
     ran = std::this_thread::get_id();
   });
   EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+// A part that throws (on the caller or on a member) must not unwind Run
+// while the other parts still run: Run throws once every part is done, and
+// the crew goes on serving the next task.
+TEST(ThreadCrew, AThrowingPartEndsRunOnlyWhenEveryPartIsDone) {
+  ThreadCrew crew(3);
+  for (int thrower : {0, 1, 2}) {
+    std::atomic<int> finished{0};
+    try {
+      crew.Run(3, [&](int part) {
+        if (part == thrower) throw std::runtime_error("part " + std::to_string(part));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished++;
+      });
+      ADD_FAILURE() << "no exception from part " << thrower;
+    } catch (const std::runtime_error &error) {
+      EXPECT_EQ(error.what(), "part " + std::to_string(thrower));
+    }
+    EXPECT_EQ(finished.load(), 2) << "thrower " << thrower;
+  }
+  // Part 0's exception is the one Run throws when several parts throw.
+  try {
+    crew.Run(3, [](int part) { throw std::runtime_error("part " + std::to_string(part)); });
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "part 0");
+  }
+  std::atomic<int> calls{0};
+  crew.Run(3, [&](int) { calls++; });
+  EXPECT_EQ(calls.load(), 3);
 }
 
 }  // namespace
