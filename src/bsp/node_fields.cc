@@ -45,8 +45,10 @@ int FirstSegNumber(const Subsector *subsector) {
 namespace {
 
 int CompareSegIndices(Seg *const &a, Seg *const &b) {
-  if (a->out_index < 0) FailInternal("Seg %p never reached a subsector !", static_cast<void *>(a));
-  if (b->out_index < 0) FailInternal("Seg %p never reached a subsector !", static_cast<void *>(b));
+  for (const Seg *seg : {a, b})
+    if (seg->out_index < 0)
+      FailInternal("Seg from (%1.1f,%1.1f) to (%1.1f,%1.1f) never reached a subsector !",
+                   seg->start_x, seg->start_y, seg->end_x, seg->end_y);
   return a->out_index - b->out_index;
 }
 

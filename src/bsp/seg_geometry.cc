@@ -28,7 +28,7 @@ void SetSegLine(Seg *seg, double start_x, double start_y, double end_x, double e
   seg->delta_y = seg->end_y - seg->start_y;
   seg->p_length = std::sqrt(seg->delta_x * seg->delta_x + seg->delta_y * seg->delta_y);
   if (seg->p_length <= 0)
-    FailInternal("Seg %p has zero p_length.", static_cast<void *>(seg));
+    FailInternal("Seg at (%1.1f,%1.1f) has zero p_length.", start_x, start_y);
   seg->cross_offset = seg->start_y * seg->delta_x - seg->start_x * seg->delta_y;
   seg->along_offset = -(seg->start_x * seg->delta_x) - seg->start_y * seg->delta_y;
 }
