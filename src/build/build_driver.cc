@@ -134,8 +134,9 @@ int AbandonRun(Run &run, const FatalError &error) {
 
 }  // namespace
 
+// A cancel the host sent before the call stands: the run stops at the
+// first level and writes nothing.
 int RunBuild(const BuildInfo &info, const BuildFuncs &funcs, BuildComms &comms) {
-  comms.cancel_requested = 0;
   Run run(info, funcs, comms);
   try {
     return RunSteps(run);

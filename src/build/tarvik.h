@@ -54,7 +54,8 @@ struct BuildComms {
 
   std::string error_text;
   // The host sets this to stop a build: from one of its callbacks, or from
-  // any other thread.
+  // any other thread, also just before RunBuild begins. RunBuild never
+  // clears it: a host that builds again after a cancel clears it first.
   std::atomic<int32_t> cancel_requested = 0;
 };
 
