@@ -2,8 +2,10 @@
 # Builds and tests everything: the optimised build in build/ with every test
 # and the integration scripts; then, under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/, every test but the sweeps over
-# whole real WADs, one real WAD built end to end, and a short fuzzing run.
-# Exits non-zero on the first failure.
+# whole real WADs, one real WAD built end to end; under ThreadSanitizer in
+# build-tsan/ the tests of what runs in parallel and one real WAD on four
+# threads; and a short fuzzing run. Installs what it needs when missing;
+# exits non-zero on the first failure.
 #
 # The suite is complete only with the real WADs (Debian's freedoom and
 # freedm): by default, and always with CI=true, a test or step that cannot
@@ -13,10 +15,24 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
+
+# What the build and the tests need, installed when missing (as root or
+# through sudo); the real data and engines only where they are required.
+packages=(
+  build-essential cmake libgtest-dev libbenchmark-dev python3  # build and unit tests
+  zlib1g-dev                                                 # compressed nodes, and the tests' reader
+  clang libclang-rt-14-dev                                   # the short fuzzing run
+)
+real_data=(
+  freedoom freedm                                            # real levels
+  chocolate-doom crispy-doom woof-doom dsda-doom xvfb xauth  # engines that play our nodes
+)
 export TARVIK_REQUIRE_REAL_WADS="${TARVIK_REQUIRE_REAL_WADS:-1}"
 if [[ "${CI:-}" == true ]]; then TARVIK_REQUIRE_REAL_WADS=1; fi
 required() { [[ "$TARVIK_REQUIRE_REAL_WADS" == 1 ]]; }
 skipped_steps=()
+if required; then packages+=("${real_data[@]}"); fi
+"$root/tools/ensure_packages.sh" "${packages[@]}"
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
@@ -93,6 +109,17 @@ if [[ -f "$freedm" ]]; then
   rm -rf "$out"
 else
   missing "the sanitizer build on a real WAD: $freedm is not installed"
+fi
+
+# The thread sanitizer on what runs in parallel: the thread crew, levels on
+# workers, the line-of-sight REJECT; then a real WAD on four threads
+# against one, and a big level whose nodes are scored on four threads
+# (tests/run_tsan.sh without an argument runs every unit test).
+step "Thread-sanitizer build (build-tsan/)"
+if [[ -f "$freedm" ]]; then
+  "$root/tests/run_tsan.sh" 'ThreadCrew|LevelWorkers|SightReject\.'
+else
+  missing "the thread-sanitizer run on a real WAD: $freedm is not installed"
 fi
 
 # A short bounded fuzzing run of both targets (clang with its fuzzer

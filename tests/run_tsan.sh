@@ -3,15 +3,21 @@
 # case (the sweeps over whole real WADs run in the optimised build), then
 # one real WAD built on four threads, and one big level whose biggest nodes
 # are scored on four threads. Any data race fails the run.
+#
+# usage: run_tsan.sh [REGEX]   REGEX: only the tests it matches (ctest -R),
+#                               as run_all.sh does with the parallel ones
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVIK_THREAD_SANITIZE=ON -DTARVIK_BENCHMARKS=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tests
+  -DTARVIK_THREAD_SANITIZE=ON -DTARVIK_BENCHMARKS=OFF -DTARVIK_TESTS=ON
+cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tests tarvik_tile
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-(cd "$root/build-tsan" && ctest --output-on-failure -j"$jobs" -E 'Real[A-Za-z]*\.|RealIWAD')
+only=()
+if [[ $# -gt 0 ]]; then only=(-R "$1"); fi
+(cd "$root/build-tsan" && ctest --output-on-failure --no-tests=error -j"$jobs" \
+  -E 'Real[A-Za-z]*\.|RealIWAD' "${only[@]}")
 freedm="${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedm.wad"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT

@@ -8,7 +8,8 @@
 #
 # usage: big_levels.sh path/to/tarvik   (tarvik_tile is built beside it)
 # Exit 0 when every level plays (or, with a SKIP line, when something is
-# not installed), 1 on any failure. In CI nothing may be missing.
+# not installed), 1 on any failure. With CI=true or
+# TARVIK_REQUIRE_REAL_WADS=1 (run_all.sh's default) nothing may be missing.
 set -u
 
 TARVIK=$(realpath "${1:?usage: big_levels.sh path/to/tarvik}")
@@ -29,8 +30,11 @@ MAP12:6
 MAP12:2 MAP15"}
 
 skip() {
+  if [ "${CI:-}" = true ] || [ "${TARVIK_REQUIRE_REAL_WADS:-}" = 1 ]; then
+    echo "FAIL: $1 is not installed"
+    exit 1
+  fi
   echo "SKIP: $1 is not installed"
-  [ "${CI:-}" = true ] && exit 1
   exit 0
 }
 

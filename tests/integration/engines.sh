@@ -10,8 +10,8 @@
 #
 # usage: engines.sh path/to/tarvik
 # Exit 0 when every level plays (or, with a SKIP line, when the engines or
-# the game data are not installed), 1 on any failure. With CI=true nothing
-# may be missing; with TARVIK_REQUIRE_REAL_WADS=1 the WADs may not.
+# the game data are not installed), 1 on any failure. With CI=true or
+# TARVIK_REQUIRE_REAL_WADS=1 (run_all.sh's default) nothing may be missing.
 set -u
 
 TARVIK=$(realpath "${1:?usage: engines.sh path/to/tarvik}")
@@ -22,11 +22,14 @@ DSDA=$(command -v dsda-doom || echo /usr/games/dsda-doom)
 TICS=${ENGINE_DEMO_TICS:-35}
 # ENGINE_LEVELS (a pattern such as "MAP0[1-3]|E1M1") limits a quick run.
 
-# A missing engine skips the check on a developer's machine, but fails it in
-# CI, where .ci/run installs everything.
+# A missing engine or WAD skips the check only where the real data is not
+# required (TARVIK_REQUIRE_REAL_WADS=0); .ci/run installs everything.
 skip() {
+  if [ "${CI:-}" = true ] || [ "${TARVIK_REQUIRE_REAL_WADS:-}" = 1 ]; then
+    echo "FAIL: $1 is not installed"
+    exit 1
+  fi
   echo "SKIP: $1 is not installed"
-  [ "${CI:-}" = true ] && exit 1
   exit 0
 }
 
@@ -36,7 +39,6 @@ done
 # The WADs are required wherever the real-WAD tests are (run_all.sh).
 for need in "$DATA/freedoom2.wad" "$DATA/freedoom1.wad"; do
   if [ ! -e "$need" ]; then
-    [ "${TARVIK_REQUIRE_REAL_WADS:-}" = 1 ] && { echo "FAIL: $need is not installed"; exit 1; }
     skip "$need"
   fi
 done
