@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "bsp/partition_line.h"
+#include "bsp/seg_place.h"
 #include "level/records.h"
-
-constexpr double NEAR_DISTANCE = 4.0;
 
 // Absolute slack, in units of the distance numerator, for rounding when a
 // whole group is settled from its box corners.
@@ -116,46 +115,52 @@ inline bool AddSegTerms(const CandidateLine &p, const ScanSeg &s, SegTally *t) {
   if (s.origin_linedef != p.origin) {
     na = s.start_x * p.dy - s.start_y * p.dx + p.cross;
     nb = s.end_x * p.dy - s.end_y * p.dx + p.cross;
-    if (na >= p.far && nb >= p.far) {
-      right();
-      return false;
-    }
-    if (na <= -p.far && nb <= -p.far) {
-      left();
-      return false;
-    }
-    if ((na >= p.far && nb <= -p.far) || (na <= -p.far && nb >= p.far)) {
-      t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
-      return true;
+    switch (FarPlace(na, nb, p.far)) {
+      case SegPlace::Right:
+        right();
+        return false;
+      case SegPlace::Left:
+        left();
+        return false;
+      case SegPlace::Across:
+        t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
+        return true;
+      default:
+        break;
     }
   }
   const double a = na / p.length;
   const double b = nb / p.length;
-  if (std::fabs(a) <= e && std::fabs(b) <= e) {
-    if (s.delta_x * p.dx + s.delta_y * p.dy < 0)
-      left();
-    else
+  switch (PlaceOf(a, b)) {
+    case SegPlace::On:
+      if (s.delta_x * p.dx + s.delta_y * p.dy < 0)
+        left();
+      else
+        right();
+      break;
+    case SegPlace::Right:
       right();
-  } else if (a > -e && b > -e) {
-    right();
-    if ((a > e && a < NEAR_DISTANCE) || (b > e && b < NEAR_DISTANCE)) {
-      double v = a > e ? a : b;
-      if (b > e && b < v) v = b;
-      t->cost += Sign * NearPenalty(p.factor, v);
+      if ((a > e && a < NEAR_DISTANCE) || (b > e && b < NEAR_DISTANCE)) {
+        double v = a > e ? a : b;
+        if (b > e && b < v) v = b;
+        t->cost += Sign * NearPenalty(p.factor, v);
+      }
+      break;
+    case SegPlace::Left:
+      left();
+      if ((a < -e && a > -NEAR_DISTANCE) || (b < -e && b > -NEAR_DISTANCE)) {
+        double v = a < -e ? -a : -b;
+        if (b < -e && -b < v) v = -b;
+        t->cost += Sign * NearPenalty(p.factor, v);
+      }
+      break;
+    default: {
+      t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
+      const double fa = std::fabs(a);
+      const double fb = std::fabs(b);
+      if (fa < NEAR_DISTANCE || fb < NEAR_DISTANCE)
+        t->cost += Sign * NearPenalty(p.factor, std::min(fa, fb));
     }
-  } else if (a < e && b < e) {
-    left();
-    if ((a < -e && a > -NEAR_DISTANCE) || (b < -e && b > -NEAR_DISTANCE)) {
-      double v = a < -e ? -a : -b;
-      if (b < -e && -b < v) v = -b;
-      t->cost += Sign * NearPenalty(p.factor, v);
-    }
-  } else {
-    t->cost += Sign * (s.keep_whole ? p.keep_whole_cost : p.split_cost);
-    const double fa = std::fabs(a);
-    const double fb = std::fabs(b);
-    if (fa < NEAR_DISTANCE || fb < NEAR_DISTANCE)
-      t->cost += Sign * NearPenalty(p.factor, std::min(fa, fb));
   }
   return true;
 }
