@@ -1,7 +1,9 @@
 // Test helpers for building WAD files in code and reading written ones back.
 //
 //   TestHost host;
-//   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));   // MAP01 is now current
+//   TestWad wad(host);
+//   TestLevel *map01 = LoadFixtureLevel(wad, SquareRoom());
+//   ASSERT_TRUE(map01);
 //   ...
 //   WadImage out = ReadWadFile(path);
 //   EXPECT_EQ(EntryNames(out), (std::vector<std::string>{"MAP01", "THINGS", ...}));
@@ -27,7 +29,7 @@
 
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -87,11 +89,10 @@ std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>> &vert
                                     int sectors);
 
 // Writes a WAD holding one level (the marker is added when `lumps` does not
-// start with it), loads it with LoadWad and makes the level current with
-// AdvanceLevel. Needs the run references of a TestHost. Returns false (and
-// the test fails) when either step did not succeed.
-bool LoadFixtureLevel(const std::vector<FixtureLump> &lumps,
-                      const std::string &level_name = "MAP01");
+// start with it), loads it into wad and returns its first level. Returns
+// nullptr (and the test fails) when either step did not succeed.
+TestLevel *LoadFixtureLevel(TestWad &wad, const std::vector<FixtureLump> &lumps,
+                            const std::string &level_name = "MAP01");
 
 // A written WAD read back.
 struct WadEntry {
@@ -320,20 +321,19 @@ inline std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>
           {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
 }
 
-inline bool LoadFixtureLevel(const std::vector<FixtureLump> &lumps, const std::string &level_name) {
+inline TestLevel *LoadFixtureLevel(TestWad &wad, const std::vector<FixtureLump> &lumps,
+                                   const std::string &level_name) {
   std::vector<FixtureLump> all;
   if (lumps.empty() || lumps.front().name != level_name) all.push_back({level_name, {}});
   all.insert(all.end(), lumps.begin(), lumps.end());
   std::string path = WriteTempWad(all);
-  if (LoadWad(path.c_str()) != 0) {
+  if (wad.Load(path.c_str()) != 0) {
     ADD_FAILURE() << "LoadWad failed on the fixture level";
-    return false;
+    return nullptr;
   }
-  if (!AdvanceLevel()) {
-    ADD_FAILURE() << "the fixture holds no level " << level_name;
-    return false;
-  }
-  return true;
+  TestLevel *level = wad.NextLevel();
+  if (!level) ADD_FAILURE() << "the fixture holds no level " << level_name;
+  return level;
 }
 
 inline WadImage ReadWadFile(const std::string &path) {

@@ -1,0 +1,47 @@
+// A WAD a test reads, walks level by level and writes with the engine's WAD
+// steps and its TestHost's settings. Each level comes in a fresh TestLevel.
+#ifndef TARVIK_TESTS_TEST_WAD_H
+#define TARVIK_TESTS_TEST_WAD_H
+
+#include <memory>
+#include <string>
+
+#include "test_host.h"
+#include "test_level.h"
+#include "wad/level_lumps.h"
+#include "wad/wad_file.h"
+
+class TestWad {
+ public:
+  explicit TestWad(TestHost &host) : host_(host) {}
+  ~TestWad();
+  TestWad(const TestWad &) = delete;
+  TestWad &operator=(const TestWad &) = delete;
+
+  // The engine's read and write steps: a result code, with the host's
+  // error_text set.
+  int Load(const char *path);
+  int Save(const char *path);
+
+  // The next level of the WAD in a fresh TestLevel (the one before has its
+  // GL marker placed and is gone); nullptr, and no current level, at the
+  // end. After the end, the first level comes again.
+  TestLevel *NextLevel();
+  // The level NextLevel gave last, or nullptr.
+  TestLevel *level() { return level_.get(); }
+  // The current level again, empty, on the same lumps: as a new
+  // TestLevel would start it. nullptr when there is no current level.
+  TestLevel *FreshLevel();
+
+  WadFile wad;
+
+ private:
+  void DropLevel();  // without placing its GL marker
+
+  TestHost &host_;
+  Lump *marker_ = nullptr;
+  std::unique_ptr<LevelLumps> lumps_;
+  std::unique_ptr<TestLevel> level_;
+};
+
+#endif
