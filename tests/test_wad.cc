@@ -63,3 +63,9 @@ TestLevel *TestWad::FreshLevel() {
   level_ = std::make_unique<TestLevel>(host_, lumps_.get());
   return level_.get();
 }
+
+void TestWad::Release() {
+  DropLevel();
+  marker_ = nullptr;
+  ReleaseWad(wad);
+}

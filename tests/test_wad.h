@@ -22,6 +22,8 @@ class TestWad {
   // error_text set.
   int Load(const char *path);
   int Save(const char *path);
+  // Closes the files and drops every entry (a begun output is removed).
+  void Release();
 
   // The next level of the WAD in a fresh TestLevel (the one before has its
   // GL marker placed and is gone); nullptr, and no current level, at the

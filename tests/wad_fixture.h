@@ -13,7 +13,9 @@
 #ifndef TARVIK_TESTS_WAD_FIXTURE_H
 #define TARVIK_TESTS_WAD_FIXTURE_H
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -113,6 +115,19 @@ WadImage ReadWadFile(const std::string &path);
 std::vector<std::string> EntryNames(const WadImage &image);
 // The first entry of that name, or none.
 const WadEntry *FindEntry(const WadImage &image, const std::string &name);
+
+// A fresh folder for outputs, removed with everything in it at the end:
+// a run that leaves a temporary file behind shows in its listing.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  std::string File(const std::string &name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> Listing() const;
+  std::string path;
+};
 
 bool FileExists(const std::string &path);
 // The whole file; empty when it cannot be read.
@@ -381,6 +396,20 @@ inline const WadEntry *FindEntry(const WadImage &image, const std::string &name)
   for (const auto &entry : image.entries)
     if (entry.name == name) return &entry;
   return nullptr;
+}
+
+inline TempFolder::TempFolder() : path(TempPath(".d")) { std::filesystem::create_directory(path); }
+
+inline TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+
+inline std::string TempFolder::File(const std::string &name) const { return path + "/" + name; }
+
+inline std::vector<std::string> TempFolder::Listing() const {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline bool FileExists(const std::string &path) {
