@@ -518,7 +518,7 @@ std::string BuildWithNewNodes(const std::string &input) {
   EXPECT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
   int result = RunBuild(info, host.funcs, comms);
   EXPECT_EQ(result, BuildSucceeded) << comms.error_text;
-  EXPECT_EQ(TestHost::fatal, "");
+  EXPECT_EQ(host.fatal, "");
   return result == BuildSucceeded ? output : "";
 }
 

@@ -5,9 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "test_host.h"
 #include "test_level.h"
+#include "wad_fixture.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_file.h"
 
@@ -46,4 +50,23 @@ class TestWad {
   std::unique_ptr<TestLevel> level_;
 };
 
+// Writes a WAD holding one level (the marker is added when `lumps` does not
+// start with it), loads it into wad and returns its first level. Returns
+// nullptr (and the test fails) when either step did not succeed.
+inline TestLevel *LoadFixtureLevel(TestWad &wad, const std::vector<FixtureLump> &lumps,
+                                   const std::string &level_name = "MAP01") {
+  std::vector<FixtureLump> all;
+  if (lumps.empty() || lumps.front().name != level_name) all.push_back({level_name, {}});
+  all.insert(all.end(), lumps.begin(), lumps.end());
+  std::string path = WriteTempWad(all);
+  if (wad.Load(path.c_str()) != 0) {
+    ADD_FAILURE() << "LoadWad failed on the fixture level";
+    return nullptr;
+  }
+  TestLevel *level = wad.NextLevel();
+  if (!level) ADD_FAILURE() << "the fixture holds no level " << level_name;
+  return level;
+}
+
 #endif
+

@@ -2,7 +2,7 @@
 //
 //   TestHost host;
 //   TestWad wad(host);
-//   TestLevel *map01 = LoadFixtureLevel(wad, SquareRoom());
+//   TestLevel *map01 = LoadFixtureLevel(wad, SquareRoom());   // test_wad.h
 //   ASSERT_TRUE(map01);
 //   ...
 //   WadImage out = ReadWadFile(path);
@@ -31,7 +31,6 @@
 
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
-#include "test_wad.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -89,12 +88,6 @@ struct FixtureWall {
 std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>> &vertices,
                                     const std::vector<FixtureWall> &walls, const std::vector<int> &sides,
                                     int sectors);
-
-// Writes a WAD holding one level (the marker is added when `lumps` does not
-// start with it), loads it into wad and returns its first level. Returns
-// nullptr (and the test fails) when either step did not succeed.
-TestLevel *LoadFixtureLevel(TestWad &wad, const std::vector<FixtureLump> &lumps,
-                            const std::string &level_name = "MAP01");
 
 // A written WAD read back.
 struct WadEntry {
@@ -334,21 +327,6 @@ inline std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>
   for (int i = 0; i < sectors; i++) append(sector_data, SectorRecord(0, 128));
   return {{"MAP01", {}},          {"THINGS", {}},           {"LINEDEFS", line_data},
           {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
-}
-
-inline TestLevel *LoadFixtureLevel(TestWad &wad, const std::vector<FixtureLump> &lumps,
-                                   const std::string &level_name) {
-  std::vector<FixtureLump> all;
-  if (lumps.empty() || lumps.front().name != level_name) all.push_back({level_name, {}});
-  all.insert(all.end(), lumps.begin(), lumps.end());
-  std::string path = WriteTempWad(all);
-  if (wad.Load(path.c_str()) != 0) {
-    ADD_FAILURE() << "LoadWad failed on the fixture level";
-    return nullptr;
-  }
-  TestLevel *level = wad.NextLevel();
-  if (!level) ADD_FAILURE() << "the fixture holds no level " << level_name;
-  return level;
 }
 
 inline WadImage ReadWadFile(const std::string &path) {
