@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,21 +132,16 @@ Bytes ReadFileBytes(const std::string &path);
 
 namespace wad_fixture_detail {
 
-inline std::vector<std::string> &CreatedFiles() {
-  static std::vector<std::string> files;
-  return files;
+// The folder of this process's temporary files. A death test's child,
+// which also runs the exit handlers, names another (empty) folder, so it
+// removes nothing of its parent's.
+inline std::string ProcessFolder() {
+  return ::testing::TempDir() + "tarvik_fixture_" + std::to_string(getpid());
 }
 
-inline pid_t &OwnerProcess() {
-  static pid_t owner = 0;
-  return owner;
-}
-
-// Only the process that made the files removes them: a death test's child
-// also runs the exit handlers.
-inline void RemoveCreatedFiles() {
-  if (getpid() != OwnerProcess()) return;
-  for (const auto &path : CreatedFiles()) std::remove(path.c_str());
+inline void RemoveProcessFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ProcessFolder(), ignored);
 }
 
 inline int32_t Get32(const Bytes &bytes, size_t at) {
@@ -197,16 +193,17 @@ inline Bytes MakeWad(const std::vector<FixtureLump> &lumps, bool iwad) {
   return out;
 }
 
+// The name is reserved by a file the system makes unique (mkstemp), the
+// path is that name with the suffix, not yet made. The first call makes the
+// process's folder and has it removed, with everything in it, at exit.
 inline std::string TempPath(const std::string &suffix) {
-  static int counter = 0;
-  if (wad_fixture_detail::CreatedFiles().empty()) {
-    wad_fixture_detail::OwnerProcess() = getpid();
-    std::atexit(wad_fixture_detail::RemoveCreatedFiles);
-  }
-  std::string path = ::testing::TempDir() + "tarvik_fixture_" + std::to_string(getpid()) +
-                     "_" + std::to_string(counter++) + suffix;
-  wad_fixture_detail::CreatedFiles().push_back(path);
-  return path;
+  const std::string folder = wad_fixture_detail::ProcessFolder();
+  if (mkdir(folder.c_str(), 0700) == 0) std::atexit(wad_fixture_detail::RemoveProcessFolder);
+  std::string reserved = folder + "/XXXXXX";
+  int fd = mkstemp(reserved.data());
+  EXPECT_GE(fd, 0) << "cannot make a temporary file in " << folder;
+  if (fd >= 0) close(fd);
+  return reserved + (suffix.empty() ? "_" : suffix);
 }
 
 inline std::string WriteTempFile(const Bytes &bytes, const std::string &suffix) {

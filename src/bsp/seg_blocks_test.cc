@@ -22,13 +22,13 @@ std::ostream &operator<<(std::ostream &out, const Box &b) {
   return out << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
 }
 
-Linedef line;  // any linedef makes a seg real
 
 }  // namespace
 
 TEST(FileSegInBlock, SmallSegDescendsToItsLeafCountingOnTheWay) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   Seg *seg = AddSeg(test, {10, 10}, {20, 20}, &line);
   FileSegInBlock(test.bsp, root, seg);
@@ -50,6 +50,7 @@ TEST(FileSegInBlock, SmallSegDescendsToItsLeafCountingOnTheWay) {
 TEST(FileSegInBlock, SegAcrossTheMiddleStaysInTheBlock) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   Seg *seg = AddSeg(test, {500, 10}, {520, 10}, &line);
   FileSegInBlock(test.bsp, root, seg);
@@ -62,6 +63,7 @@ TEST(FileSegInBlock, SegAcrossTheMiddleStaysInTheBlock) {
 TEST(FileSegInBlock, EndsOnTheMiddleCountAsUpper) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   Seg *seg = AddSeg(test, {512, 10}, {512, 20}, &line);
   FileSegInBlock(test.bsp, root, seg);
@@ -76,6 +78,7 @@ TEST(FileSegInBlock, EndsOnTheMiddleCountAsUpper) {
 TEST(FileSegInBlock, DividesAcrossTheLongerSideAndNeverBelowLeafSize) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   struct Case {
     Box top;
     Box first_child;  // where a seg near the low corner goes; top itself for a leaf
@@ -98,6 +101,7 @@ TEST(FileSegInBlock, DividesAcrossTheLongerSideAndNeverBelowLeafSize) {
 TEST(FileSegInBlock, ListsRunFromNewestAndCountMinisegsApart) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *top = AddTopBlock(test, 0, 0, 256, 256);
   Seg *first = AddSeg(test, {1, 1}, {2, 2}, &line);
   Seg *mini = AddSeg(test, {3, 3}, {4, 4});
@@ -111,6 +115,7 @@ TEST(FileSegInBlock, ListsRunFromNewestAndCountMinisegsApart) {
 TEST(CountSegInChain, CountsTheBlockAndEveryAncestor) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   Seg *seg = AddSeg(test, {10, 10}, {20, 20}, &line);
   FileSegInBlock(test.bsp, root, seg);
@@ -128,6 +133,7 @@ TEST(CountSegInChain, CountsTheBlockAndEveryAncestor) {
 TEST(BlockPool, RecycledBlocksComeBackLastInFirstOutAndZeroed) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   Seg *seg = AddSeg(test, {10, 10}, {20, 20}, &line);
   FileSegInBlock(test.bsp, root, seg);
@@ -157,6 +163,7 @@ TEST(BlockPool, RecycledBlocksComeBackLastInFirstOutAndZeroed) {
 TEST(BlockSideOfLine, AxisAndDiagonalLines) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *block = AddTopBlock(test, 0, 0, 256, 256);
   // A NE-going line shifted off the widened box's corner (262, -6) by d
   // toward the south-east: the box lies on its left.
@@ -188,6 +195,7 @@ TEST(BlockSideOfLine, AxisAndDiagonalLines) {
 TEST(SegBlockBounds, RoundsOutwardOverTheWholeTree) {
   TestHost host;
   TestLevel test(host);
+  Linedef line;  // any linedef makes a seg real
   SegBlock *root = AddTopBlock(test, -512, -512, 512, 512);
   BBox box;
   SegBlockBounds(root, &box);
