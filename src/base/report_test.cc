@@ -4,7 +4,6 @@
 
 #include "base/text.h"
 #include "test_host.h"
-#include "test_level.h"
 
 TEST(Report, MinorWarningIsCountedButSilentWithoutWarn) {
   TestHost host;
