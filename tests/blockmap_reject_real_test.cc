@@ -18,7 +18,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ struct RawLevel {
   int sector_count = 0;
 };
 
-RawLevel ReadRawLevel() {
+RawLevel ReadRawLevel(const TestLevel *test) {
   RawLevel raw;
-  const auto &verts = CurrentLevel().lumps->Find("VERTEXES")->data;
-  const auto &lines = CurrentLevel().lumps->Find("LINEDEFS")->data;
-  const auto &sides = CurrentLevel().lumps->Find("SIDEDEFS")->data;
-  raw.sector_count = static_cast<int>(CurrentLevel().lumps->Find("SECTORS")->data.size() / 26);
+  const auto &verts = test->level.lumps->Find("VERTEXES")->data;
+  const auto &lines = test->level.lumps->Find("LINEDEFS")->data;
+  const auto &sides = test->level.lumps->Find("SIDEDEFS")->data;
+  raw.sector_count = static_cast<int>(test->level.lumps->Find("SECTORS")->data.size() / 26);
   for (size_t at = 0; at + 30 <= sides.size(); at += 30) raw.side_sector.push_back(U16(sides, at + 28));
   for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
     size_t v1 = static_cast<size_t>(U16(lines, at)) * 4, v2 = static_cast<size_t>(U16(lines, at + 2)) * 4;
@@ -169,38 +169,31 @@ void CheckReject(const RawLevel &raw, const std::vector<uint8_t> &table) {
   EXPECT_EQ(wrong, 0u);
 }
 
-class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-    CurrentGrid() = BlockGrid();
-  }
-};
+class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
   REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   int levels = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    SCOPED_TRACE(GetLevelName());
-    ReleaseLevel();
-    ReadVertices(CurrentLevel());
-    ReadSectors(CurrentLevel());
-    ReadSidedefs(CurrentLevel());
-    ReadLinedefs(CurrentLevel());
-    int warnings = SeriousWarnings();
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
-    BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit);
-    bool truncated = SeriousWarnings() > warnings;
-    BuildSimpleReject(CurrentLevel());
+    SCOPED_TRACE(test->level.name());
+    ReadVertices(test->level);
+    ReadSectors(test->level);
+    ReadSidedefs(test->level);
+    ReadLinedefs(test->level);
+    int warnings = host.report.serious_warnings();
+    SetupBlockGrid(test->grid, test->level);
+    BuildBlockmap(test->grid, test->level, host.info.blockmap_limit);
+    bool truncated = host.report.serious_warnings() > warnings;
+    BuildSimpleReject(test->level);
 
-    RawLevel raw = ReadRawLevel();
-    ParsedBlockmap bm = ParseBlockmap(CurrentLevel().lumps->Find("BLOCKMAP")->data);
+    RawLevel raw = ReadRawLevel(test);
+    ParsedBlockmap bm = ParseBlockmap(test->level.lumps->Find("BLOCKMAP")->data);
     CheckBlockmap(raw, bm, truncated);
-    CheckReject(raw, CurrentLevel().lumps->Find("REJECT")->data);
+    CheckReject(raw, test->level.lumps->Find("REJECT")->data);
     if (HasFailure()) break;
   }
   EXPECT_GT(levels, 0);

@@ -15,27 +15,22 @@
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 // The writers fill the lumps of the current fixture level from records
 // placed in the level arrays by hand.
 class NodeWritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Loading a level starts every counter from zero.
-    Level &level = CurrentLevel();
-    level.normal_vertex_count = level.gl_vertex_count = 0;
-    level.next_seg_index = level.next_node_index = 0;
-    ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
-  }
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
+    test_level = LoadFixtureLevel(wad, SquareRoom());
+    ASSERT_TRUE(test_level);
   }
 
-  static Vertex *V(double x, double y, bool gl = false) {
-    Level &level = CurrentLevel();
-    Vertex *v = CurrentLevel().AllocVertex();
+  TestLevel &test() { return *test_level; }
+
+  Vertex *V(double x, double y, bool gl = false) {
+    Level &level = test().level;
+    Vertex *v = level.AllocVertex();
     v->x = x;
     v->y = y;
     v->index = gl ? level.gl_vertex_count++ : level.normal_vertex_count++;
@@ -43,17 +38,17 @@ class NodeWritersTest : public ::testing::Test {
     return v;
   }
 
-  static Linedef *Line(Vertex *start, Vertex *end, int index) {
-    Linedef *line = CurrentLevel().AllocLinedef();
+  Linedef *Line(Vertex *start, Vertex *end, int index) {
+    Linedef *line = test().level.AllocLinedef();
     line->start_vertex = start;
     line->end_vertex = end;
     line->index = index;
     return line;
   }
 
-  static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
+  Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
                       double angle = 0) {
-    Seg *seg = CurrentLevel().AllocSeg();
+    Seg *seg = test().level.AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = line;
@@ -69,11 +64,11 @@ class NodeWritersTest : public ::testing::Test {
   }
 
   // The bytes of a written lump of the current level.
-  static Bytes Written(const char *name, bool gl) {
+  Bytes Written(const char *name, bool gl) {
     const Lump *lump = nullptr;
     if (!gl) {
-      lump = CurrentLevel().lumps->Find(name);
-    } else if (const Lump *marker = TheWad().current_level->gl_marker) {
+      lump = test().level.lumps->Find(name);
+    } else if (const Lump *marker = wad.wad.current_level->gl_marker) {
       for (const Lump &entry : marker->gl_lumps)
         if (entry.name == name) lump = &entry;
     }
@@ -101,6 +96,8 @@ class NodeWritersTest : public ::testing::Test {
   }
 
   TestHost host;
+  TestWad wad{host};
+  TestLevel *test_level = nullptr;
 };
 
 using Records16 = std::vector<std::vector<int>>;

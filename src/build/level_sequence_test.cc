@@ -7,7 +7,7 @@
 #include "test_host.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ struct LevelSequenceTest : testing::Test {
     return entry ? entry->data : Bytes{};
   }
   void ExpectHeading(const std::string &heading) {
-    EXPECT_EQ(TestHost::CountMessages("\n\n" + heading + " on MAP01\n\n"), 1) << heading;
-    EXPECT_NE(std::find(TestHost::display.begin(), TestHost::display.end(),
+    EXPECT_EQ(host.CountMessages("\n\n" + heading + " on MAP01\n\n"), 1) << heading;
+    EXPECT_NE(std::find(host.display.begin(), host.display.end(),
                         "text 1 " + heading + " on MAP01"),
-              TestHost::display.end());
+              host.display.end());
   }
 };
 
@@ -89,12 +89,12 @@ TEST_P(ModeTest, WritesWhatTheModeAsksFor) {
   if (m.normal_written) {
     EXPECT_EQ(Data("VERTEXES"), Records({VertexRecord(0, 0), VertexRecord(0, 256),
                                          VertexRecord(256, 256), VertexRecord(256, 0)}));
-    EXPECT_EQ(TestHost::CountMessages("Pruned 1 unused vertices"), 1);
+    EXPECT_EQ(host.CountMessages("Pruned 1 unused vertices"), 1);
     EXPECT_TRUE(Has("SEGS") && Has("SSECTORS") && Has("NODES"));
     EXPECT_NE(Data("SEGS"), kOldSegs);
   } else {
     EXPECT_EQ(Data("VERTEXES").size(), 20u);
-    EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
+    EXPECT_EQ(host.CountMessages("Pruned"), 0);
     if (m.nodes_present) {
       EXPECT_EQ(Data("SEGS"), kOldSegs);
     }
@@ -130,9 +130,10 @@ TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   };
   for (size_t i = 0; i < std::size(cases); i++) {
     SCOPED_TRACE(i);
-    ASSERT_TRUE(LoadFixtureLevel(cases[i].lumps));
-    EXPECT_EQ(NormalNodesPresent(CurrentLevel()), cases[i].present);
-    ReleaseWads();
+    TestWad wad(host);
+    TestLevel *level = LoadFixtureLevel(wad, cases[i].lumps);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(NormalNodesPresent(level->level), cases[i].present);
   }
 }
 
@@ -149,20 +150,20 @@ TEST_F(LevelSequenceTest, NoPruneKeepsEveryRecord) {
   Build(Room());
   ExpectHeading("Building normal and GL nodes");
   EXPECT_EQ(Data("VERTEXES").size(), 20u);
-  EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
+  EXPECT_EQ(host.CountMessages("Pruned"), 0);
 }
 
 TEST_F(LevelSequenceTest, KeepSectKeepsUnusedSectors) {
   for (int keep : {0, 1}) {
     SCOPED_TRACE(keep);
-    TestHost::messages.clear();
+    host.messages.clear();
     info.keep_unused_sectors = keep;
     std::vector<FixtureLump> lumps = Room();
     for (auto &lump : lumps)
       if (lump.name == "SECTORS") lump.data = Records({lump.data, SectorRecord(0, 8)});
     Build(lumps);
     EXPECT_EQ(Data("SECTORS").size(), keep ? 52u : 26u);
-    EXPECT_EQ(TestHost::CountMessages("Pruned 1 unused sectors\n"), keep ? 0 : 1);
+    EXPECT_EQ(host.CountMessages("Pruned 1 unused sectors\n"), keep ? 0 : 1);
   }
 }
 
@@ -172,9 +173,9 @@ TEST_F(LevelSequenceTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
   EXPECT_EQ(EntryNames(out),
             (std::vector<std::string>{"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES",
                                       "GL_PVS"}));
-  EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
-  EXPECT_EQ(TestHost::CountMessages("blockmap"), 0);
-  EXPECT_EQ(TestHost::CountMessages("reject"), 0);
+  EXPECT_EQ(host.CountMessages("Pruned"), 0);
+  EXPECT_EQ(host.CountMessages("blockmap"), 0);
+  EXPECT_EQ(host.CountMessages("reject"), 0);
 }
 
 TEST_F(LevelSequenceTest, NoRejectKeepsAnExistingRejectOnly) {
@@ -190,8 +191,8 @@ TEST_F(LevelSequenceTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
   info.full_reject = 1;
   Build(Room({{"REJECT", {0xAA}}}));
   EXPECT_EQ(Data("REJECT"), Bytes{0});  // one sector, which sees itself
-  EXPECT_EQ(TestHost::CountMessages("Added full reject lump: 0 of 0 sector pairs hidden (0.0%)\n"), 1);
-  EXPECT_EQ(TestHost::CountMessages("simple reject"), 0);
+  EXPECT_EQ(host.CountMessages("Added full reject lump: 0 of 0 sector pairs hidden (0.0%)\n"), 1);
+  EXPECT_EQ(host.CountMessages("simple reject"), 0);
 }
 
 // A Hexen room with a polyobject spawn spot inside it and a BEHAVIOR lump.
@@ -213,8 +214,8 @@ std::vector<FixtureLump> HexenRoom(bool with_behavior) {
 
 TEST_F(LevelSequenceTest, BehaviorLumpMarksAHexenLevel) {
   Build(HexenRoom(true));
-  EXPECT_EQ(TestHost::CountMessages("Hexen level detected.\n"), 1);
-  EXPECT_EQ(TestHost::CountMessages("Loaded 4 vertices, 1 sectors, 4 sides, 4 lines\n"), 1);
+  EXPECT_EQ(host.CountMessages("Hexen level detected.\n"), 1);
+  EXPECT_EQ(host.CountMessages("Loaded 4 vertices, 1 sectors, 4 sides, 4 lines\n"), 1);
   const WadEntry *input_lines = nullptr;
   WadImage in = ReadWadFile(info.input_path);
   input_lines = FindEntry(in, "LINEDEFS");
@@ -226,17 +227,17 @@ TEST_F(LevelSequenceTest, BehaviorLumpMarksAHexenLevel) {
 TEST_F(LevelSequenceTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
   info.assume_hexen = 1;
   Build(HexenRoom(false));
-  EXPECT_EQ(TestHost::CountMessages("Hexen level detected"), 0);
+  EXPECT_EQ(host.CountMessages("Hexen level detected"), 0);
   EXPECT_EQ(Data("LINEDEFS").size(), 64u);
 }
 
 TEST_F(LevelSequenceTest, ReadLevelClaimsPolyobjectSectors) {
-  ASSERT_TRUE(LoadFixtureLevel(HexenRoom(true)));
-  ReadLevel(TestInfo(), TestBsp());
-  for (const Linedef *line : CurrentLevel().linedefs) EXPECT_EQ(line->keep_whole, 1);
-  EXPECT_EQ(SeriousWarnings(), 0);
-  ReleaseLevel();
-  ReleaseWads();
+  TestWad wad(host);
+  TestLevel *level = LoadFixtureLevel(wad, HexenRoom(true));
+  ASSERT_TRUE(level);
+  ReadLevel(host.info, level->bsp);
+  for (const Linedef *line : level->level.linedefs) EXPECT_EQ(line->keep_whole, 1);
+  EXPECT_EQ(host.report.serious_warnings(), 0);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ Outcome RunWithThreads(const std::string &in, int threads, void (*tick)(void *) 
   info.threads = threads;
   Outcome outcome;
   outcome.result = RunBuild(info, host.funcs, host.comms);
-  outcome.messages = TestHost::messages;
-  outcome.fatal = TestHost::fatal;
+  outcome.messages = host.messages;
+  outcome.fatal = host.fatal;
   outcome.error_text = host.comms.error_text;
   outcome.output_exists = FileExists(info.output_path);
   if (outcome.output_exists) outcome.output = ReadFileBytes(info.output_path);
@@ -128,7 +128,7 @@ TEST(LevelWorkers, ACancelStopsEveryWorkerAndWritesNothing) {
   };
   EXPECT_EQ(RunBuild(info, host.funcs, host.comms), BuildCancelled);
   EXPECT_FALSE(FileExists(info.output_path));
-  EXPECT_EQ(TestHost::CountMessages("Saving WAD"), 0);
+  EXPECT_EQ(host.CountMessages("Saving WAD"), 0);
 }
 
 }  // namespace

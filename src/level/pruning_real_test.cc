@@ -20,7 +20,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
 struct MapLumps {
   Bytes vertexes, sectors, sidedefs, linedefs;
 
-  static MapLumps Current() {
-    return {CurrentLevel().lumps->Find("VERTEXES")->data, CurrentLevel().lumps->Find("SECTORS")->data,
-            CurrentLevel().lumps->Find("SIDEDEFS")->data, CurrentLevel().lumps->Find("LINEDEFS")->data};
+  static MapLumps Of(const TestLevel *test) {
+    return {test->level.lumps->Find("VERTEXES")->data, test->level.lumps->Find("SECTORS")->data,
+            test->level.lumps->Find("SIDEDEFS")->data, test->level.lumps->Find("LINEDEFS")->data};
   }
   size_t lines() const { return linedefs.size() / 14; }
   std::pair<int, int> Vertex(int n) const {
@@ -50,11 +50,11 @@ struct MapLumps {
   }
 };
 
-void WriteMapLumps() {
-  PutVertices(TestBsp(), "VERTEXES", false);
-  PutSectorLump(CurrentLevel());
-  PutSidedefLump(CurrentLevel());
-  PutLinedefLump(CurrentLevel());
+void WriteMapLumps(TestLevel *test) {
+  PutVertices(test->bsp, "VERTEXES", false);
+  PutSectorLump(test->level);
+  PutSidedefLump(test->level);
+  PutLinedefLump(test->level);
 }
 
 void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
@@ -113,39 +113,34 @@ void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
   }
 }
 
-class PruningRealLevels : public testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-  }
-};
+class PruningRealLevels : public testing::TestWithParam<const char *> {};
 
 TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
   REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   int levels = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    SCOPED_TRACE(GetLevelName());
-    const MapLumps in = MapLumps::Current();
+    SCOPED_TRACE(test->level.name());
+    const MapLumps in = MapLumps::Of(test);
     for (bool pack_sides : {false, true}) {
-      ReleaseLevel();
-      ReadVertices(CurrentLevel());
-      ReadSectors(CurrentLevel());
-      ReadSidedefs(CurrentLevel());
-      ReadLinedefs(CurrentLevel());
+      test = wad.FreshLevel();
+      ReadVertices(test->level);
+      ReadSectors(test->level);
+      ReadSidedefs(test->level);
+      ReadLinedefs(test->level);
       if (!pack_sides) {
         // Unpruned, the writers give back the very bytes that were read.
-        WriteMapLumps();
-        MapLumps same = MapLumps::Current();
+        WriteMapLumps(test);
+        MapLumps same = MapLumps::Of(test);
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      PruneLevel(CurrentLevel(), pack_sides, false);
-      WriteMapLumps();
-      CheckPruned(in, MapLumps::Current(), pack_sides);
+      PruneLevel(test->level, pack_sides, false);
+      WriteMapLumps(test);
+      CheckPruned(in, MapLumps::Of(test), pack_sides);
     }
   }
   EXPECT_GT(levels, 0);
