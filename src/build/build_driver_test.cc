@@ -162,6 +162,18 @@ TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(host.CountMessages("on MAP03"), 0);
 }
 
+// A host may cancel before the run begins (a second click on "stop" while
+// the build is being started): the run must not forget it.
+TEST_F(BuildDriverTest, ACancelSentBeforeTheRunStopsIt) {
+  std::string in = WriteTempWad(Levels({"MAP01", "MAP02"}));
+  TempFolder folder;
+  host.comms.cancel_requested = 1;
+  EXPECT_EQ(Run(in, folder.File("out.wad")), BuildCancelled);
+  EXPECT_TRUE(folder.Listing().empty());  // no output, no temporary file
+  EXPECT_EQ(host.CountMessages("on MAP02"), 0);
+  EXPECT_EQ(host.comms.cancel_requested.load(), 1);
+}
+
 bool IsBuiltLump(const std::string &name) {
   static const std::vector<std::string> names = {
       "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS",
@@ -173,18 +185,6 @@ bool IsBuiltLump(const std::string &name) {
 
 // A whole IWAD built: everything but the level lumps is written unchanged
 // and in place, and each level has its lumps in table order.
-// A host may cancel before the run begins (a second click on "stop" while
-// the build is being started): the run must not forget it.
-TEST_F(BuildDriverTest, ACancelSentBeforeTheRunStopsIt) {
-  std::string in = WriteTempWad(Levels({"MAP01", "MAP02"}));
-  std::string out = TempPath();
-  host.comms.cancel_requested = 1;
-  EXPECT_EQ(Run(in, out), BuildCancelled);
-  EXPECT_FALSE(FileExists(out));
-  EXPECT_EQ(TestHost::CountMessages("on MAP02"), 0);
-  EXPECT_EQ(host.comms.cancel_requested.load(), 1);
-}
-
 TEST_F(BuildDriverTest, BuildsARealIWAD) {
   REQUIRE_REAL_WAD(in, "freedoom2.wad");
   std::string out = TempPath();
