@@ -48,7 +48,8 @@ int CompareSegIndices(Seg *const &a, Seg *const &b) {
   for (const Seg *seg : {a, b})
     if (seg->out_index < 0)
       FailInternal("Seg from (%1.1f,%1.1f) to (%1.1f,%1.1f) never reached a subsector !",
-                   seg->start_x, seg->start_y, seg->end_x, seg->end_y);
+                   seg->start_vertex->x, seg->start_vertex->y, seg->end_vertex->x,
+                   seg->end_vertex->y);
   return a->out_index - b->out_index;
 }
 

@@ -96,13 +96,14 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   Linedef *line = Line(a, b, 0);
   MakeSeg(a, b, line, 0, 0);
-  Seg *stray = MakeSeg(b, a, line, 1, -1);
+  MakeSeg(b, a, line, 1, -1);
   test().level.next_seg_index = 1;
 
   EXPECT_FATAL(host, PutSegs(test().bsp));
-  EXPECT_NE(host.fatal.find(FormatText("Seg %p never reached a subsector !",
-                                            static_cast<void *>(stray))),
-            std::string::npos);
+  // Named by its place, so the text is the same on every run.
+  EXPECT_NE(host.fatal.find("Seg from (64.0,0.0) to (0.0,0.0) never reached a subsector !"),
+            std::string::npos)
+      << host.fatal;
 }
 
 TEST_F(NodeWritersTest, SegCountMustMatchTheNumbering) {

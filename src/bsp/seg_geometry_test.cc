@@ -76,6 +76,7 @@ TEST(RecalcSeg, ZeroLengthIsAnInternalError) {
   Seg *seg = AddSeg(test, {0, 0}, {10, 0});
   seg->end_vertex = seg->start_vertex;
   EXPECT_FATAL(host, RecalcSeg(seg));
-  EXPECT_NE(host.fatal.find("INTERNAL ERROR: *** Seg 0x"), std::string::npos) << host.fatal;
-  EXPECT_NE(host.fatal.find(" has zero p_length. ***"), std::string::npos) << host.fatal;
+  EXPECT_NE(host.fatal.find("INTERNAL ERROR: *** Seg at (0.0,0.0) has zero p_length. ***"),
+            std::string::npos)
+      << host.fatal;
 }
