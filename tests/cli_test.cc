@@ -17,6 +17,7 @@
 
 #include "build/tarvik.h"
 #include "frontend/texts.h"
+#include "wad_assembler.h"
 
 namespace {
 
@@ -90,25 +91,16 @@ void WriteSquareRoom(const std::string &path,
   PutName(sectors, "FLOOR"), PutName(sectors, "CEIL");
   Put(sectors, 160, 2), Put(sectors, 0, 2), Put(sectors, 0, 2);
 
-  std::vector<std::pair<std::string, std::string>> lumps;
+  auto bytes = [](const std::string &data) { return std::vector<uint8_t>(data.begin(), data.end()); };
+  std::vector<WadLump> lumps;
   for (const std::string &level : levels)
-    lumps.insert(lumps.end(), {{level, ""},
-                               {"THINGS", ""},
-                               {"LINEDEFS", linedefs},
-                               {"SIDEDEFS", sidedefs},
-                               {"VERTEXES", vertexes},
-                               {"SECTORS", sectors}});
-  std::string data, directory;
-  int offset = 12;
-  for (const auto &[name, bytes] : lumps) {
-    Put(directory, offset, 4), Put(directory, static_cast<int>(bytes.size()), 4);
-    PutName(directory, name.c_str());
-    data += bytes;
-    offset += static_cast<int>(bytes.size());
-  }
-  std::string wad = "PWAD";
-  Put(wad, static_cast<int>(lumps.size()), 4), Put(wad, offset, 4);
-  std::ofstream(path, std::ios::binary) << wad << data << directory;
+    lumps.insert(lumps.end(), {{level, {}},
+                               {"THINGS", {}},
+                               {"LINEDEFS", bytes(linedefs)},
+                               {"SIDEDEFS", bytes(sidedefs)},
+                               {"VERTEXES", bytes(vertexes)},
+                               {"SECTORS", bytes(sectors)}});
+  ASSERT_TRUE(WriteWad(path, lumps)) << path;
 }
 
 using Entries = std::vector<std::pair<std::string, std::string>>;

@@ -4,11 +4,13 @@
 // internal error it was not meant to reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "build/tarvik.h"
 #include "gl_output_check.h"
+#include "node_output_reader.h"
 #include "test_host.h"
 #include "wad_fixture.h"
 
@@ -35,33 +37,38 @@ int Count(const WadImage &image, const std::string &lump, int record_size) {
   return entry ? static_cast<int>(entry->data.size()) / record_size : -1;
 }
 
-int U16(const Bytes &data, size_t at) { return data[at] | data[at + 1] << 8; }
-
 // Every number in SEGS, SSECTORS and NODES names a record that was written.
 void ExpectNodesReferToWrittenRecords(const WadImage &image) {
-  const int vertices = Count(image, "VERTEXES", 4), lines = Count(image, "LINEDEFS", 14);
-  const int segs = Count(image, "SEGS", 12), subsectors = Count(image, "SSECTORS", 4);
-  const int nodes = Count(image, "NODES", 28);
-  ASSERT_GT(segs, 0);
-  ASSERT_GT(subsectors, 0);
-  const Bytes &seg_data = FindEntry(image, "SEGS")->data;
-  for (int i = 0; i < segs; i++) {
-    EXPECT_LT(U16(seg_data, 12 * i), vertices) << "seg " << i;
-    EXPECT_LT(U16(seg_data, 12 * i + 2), vertices) << "seg " << i;
-    EXPECT_LT(U16(seg_data, 12 * i + 6), lines) << "seg " << i;
+  // A missing lump counts as none, so that every reference to it fails.
+  const uint32_t vertices = std::max(0, Count(image, "VERTEXES", 4));
+  const uint32_t lines = std::max(0, Count(image, "LINEDEFS", 14));
+  ASSERT_GT(Count(image, "SEGS", 12), 0);
+  ASSERT_GT(Count(image, "SSECTORS", 4), 0);
+  const Bytes none;
+  auto data = [&](const char *name) -> const Bytes & {
+    const WadEntry *entry = FindEntry(image, name);
+    return entry ? entry->data : none;
+  };
+  NodeModel model;
+  std::string error;
+  ASSERT_TRUE(DecodeNormalNodes(data("VERTEXES"), data("SEGS"), data("SSECTORS"), data("NODES"),
+                                model, error))
+      << error;
+  for (size_t i = 0; i < model.segs.size(); i++) {
+    const NodeSeg &seg = model.segs[i];
+    EXPECT_LT(seg.start.index, vertices) << "seg " << i;
+    EXPECT_LT(seg.end.index, vertices) << "seg " << i;
+    EXPECT_LT(seg.linedef, lines) << "seg " << i;
   }
-  const Bytes &subsector_data = FindEntry(image, "SSECTORS")->data;
-  for (int i = 0; i < subsectors; i++) {
-    int count = U16(subsector_data, 4 * i), first = U16(subsector_data, 4 * i + 2);
-    EXPECT_GT(count, 0) << "subsector " << i;
-    EXPECT_LE(first + count, segs) << "subsector " << i;
+  for (size_t i = 0; i < model.subsectors.size(); i++) {
+    const NodeSubsector &sub = model.subsectors[i];
+    EXPECT_GT(sub.count, 0u) << "subsector " << i;
+    EXPECT_LE(uint64_t{sub.first} + sub.count, model.segs.size()) << "subsector " << i;
   }
-  const Bytes &node_data = FindEntry(image, "NODES")->data;
-  for (int i = 0; i < nodes; i++) {
-    for (int child_at : {24, 26}) {
-      int child = U16(node_data, 28 * i + child_at);
-      if (child & 0x8000) EXPECT_LT(child & 0x7FFF, subsectors) << "node " << i;
-      else EXPECT_LT(child, i) << "node " << i << " must follow its children";
+  for (size_t i = 0; i < model.nodes.size(); i++) {
+    for (const ChildRef &child : model.nodes[i].child) {
+      if (child.subsector) EXPECT_LT(child.index, model.subsectors.size()) << "node " << i;
+      else EXPECT_LT(child.index, i) << "node " << i << " must follow its children";
     }
   }
 }

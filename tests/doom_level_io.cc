@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "wad_assembler.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -66,10 +68,6 @@ bool FindLevelLumps(const Bytes &file, const std::string &level,
 void Put16(Bytes &out, int value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void Put32(Bytes &out, int64_t value) {
-  for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
 }
 
 void PutName(Bytes &out, const char *name, size_t length) {
@@ -159,45 +157,30 @@ bool ReadDoomLevel(const std::string &wad_path, const std::string &name, DoomLev
 bool WriteDoomLevelWad(const std::string &wad_path, const std::string &name,
                        const DoomLevel &level, std::string &error) {
   if (!CheckFields(level, error)) return false;
-  std::vector<std::pair<std::string, Bytes>> lumps(6);
-  lumps[0].first = name;
-  Bytes &things = (lumps[1] = {"THINGS", {}}).second;
+  std::vector<WadLump> lumps(6);
+  lumps[0].name = name;
+  Bytes &things = (lumps[1] = {"THINGS", {}}).data;
   for (const DoomThing &t : level.things)
     for (int v : {t.x, t.y, t.angle, t.type, t.flags}) Put16(things, v);
-  Bytes &lines = (lumps[2] = {"LINEDEFS", {}}).second;
+  Bytes &lines = (lumps[2] = {"LINEDEFS", {}}).data;
   for (const DoomLinedef &l : level.linedefs)
     for (int v : {l.start, l.end, l.flags, l.special, l.tag, l.side[0], l.side[1]}) Put16(lines, v);
-  Bytes &sides = (lumps[3] = {"SIDEDEFS", {}}).second;
+  Bytes &sides = (lumps[3] = {"SIDEDEFS", {}}).data;
   for (const DoomSidedef &s : level.sidedefs) {
     Put16(sides, s.x_offset);
     Put16(sides, s.y_offset);
     for (const auto *texture : {&s.upper, &s.lower, &s.middle}) PutName(sides, texture->data(), 8);
     Put16(sides, s.sector);
   }
-  Bytes &vertices = (lumps[4] = {"VERTEXES", {}}).second;
+  Bytes &vertices = (lumps[4] = {"VERTEXES", {}}).data;
   for (const DoomVertex &v : level.vertices) {
     Put16(vertices, v.x);
     Put16(vertices, v.y);
   }
-  Bytes &sectors = (lumps[5] = {"SECTORS", {}}).second;
+  Bytes &sectors = (lumps[5] = {"SECTORS", {}}).data;
   for (const DoomSector &s : level.sectors) sectors.insert(sectors.end(), s.begin(), s.end());
 
-  Bytes out{'P', 'W', 'A', 'D'};
-  int64_t data_size = 0;
-  for (const auto &lump : lumps) data_size += lump.second.size();
-  Put32(out, static_cast<int64_t>(lumps.size()));
-  Put32(out, 12 + data_size);
-  for (const auto &lump : lumps) out.insert(out.end(), lump.second.begin(), lump.second.end());
-  int64_t start = 12;
-  for (const auto &lump : lumps) {
-    Put32(out, start);
-    Put32(out, static_cast<int64_t>(lump.second.size()));
-    PutName(out, lump.first.data(), lump.first.size());
-    start += lump.second.size();
-  }
-  std::ofstream file(wad_path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char *>(out.data()), static_cast<std::streamsize>(out.size()));
-  if (!file.good()) {
+  if (!WriteWad(wad_path, lumps)) {
     error = "cannot write " + wad_path;
     return false;
   }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "node_output_reader.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-int U16(const Bytes &data, size_t at) { return data[at] | data[at + 1] << 8; }
 
 int32_t S32(const Bytes &data, size_t at) {
   return static_cast<int32_t>(static_cast<uint32_t>(data[at]) |
@@ -32,78 +32,41 @@ const Bytes *FindLump(const Bytes &wad, const char *name, Bytes &holder) {
   return nullptr;
 }
 
-uint32_t U32(const Bytes &data, size_t at) { return static_cast<uint32_t>(S32(data, at)); }
-
-// Where the numbers sit in the records of GL nodes version 1 and 2, or 5.
-struct Layout {
-  bool v5;
-  size_t seg_size, ssect_size, node_size;
-  uint32_t gl_bit;  // marks a GL vertex in a seg, and a subsector in a child
-
-  uint32_t Vertex(const Bytes &segs, size_t i, int end) const {
-    return v5 ? U32(segs, seg_size * i + 4 * end) : U16(segs, seg_size * i + 2 * end);
-  }
-  uint32_t Line(const Bytes &segs, size_t i) const {
-    return U16(segs, seg_size * i + (v5 ? 8 : 4));
-  }
-  uint32_t Partner(const Bytes &segs, size_t i) const {
-    return v5 ? U32(segs, seg_size * i + 12) : U16(segs, seg_size * i + 8);
-  }
-  uint32_t None() const { return v5 ? 0xFFFFFFFFu : 0xFFFFu; }
-  uint32_t Count(const Bytes &ssect, size_t i) const {
-    return v5 ? U32(ssect, 8 * i) : U16(ssect, 4 * i);
-  }
-  uint32_t First(const Bytes &ssect, size_t i) const {
-    return v5 ? U32(ssect, 8 * i + 4) : U16(ssect, 4 * i + 2);
-  }
-  uint32_t Child(const Bytes &nodes, size_t i, int side) const {
-    return v5 ? U32(nodes, 32 * i + 24 + 4 * side) : U16(nodes, 28 * i + 24 + 2 * side);
-  }
-};
-
-const Layout kClassic{false, 10, 4, 28, 0x8000u};
-const Layout kV5{true, 16, 8, 32, 0x80000000u};
-
-struct Counts {
-  uint32_t vertices, gl_vertices, lines, segs, subsectors, nodes;
-};
-
-std::string CheckSegs(const Bytes &segs, const Counts &n, const Layout &at) {
-  for (uint32_t i = 0; i < n.segs; i++) {
-    for (int end : {0, 1}) {
-      uint32_t v = at.Vertex(segs, i, end);
-      if ((v & at.gl_bit) ? (v & ~at.gl_bit) >= n.gl_vertices : v >= n.vertices)
+std::string CheckSegs(const NodeModel &gl, size_t lines) {
+  for (size_t i = 0; i < gl.segs.size(); i++) {
+    const NodeSeg &seg = gl.segs[i];
+    for (VertexRef v : {seg.start, seg.end}) {
+      if (v.index >= (v.added ? gl.added_vertices : gl.map_vertices).size())
         return "GL seg " + std::to_string(i) + " names a missing vertex";
     }
-    uint32_t line = at.Line(segs, i), partner = at.Partner(segs, i);
-    if (line != 0xFFFF && line >= n.lines)
+    if (seg.linedef != kNoRecord && seg.linedef >= lines)
       return "GL seg " + std::to_string(i) + " names a missing linedef";
-    if (partner != at.None() && (partner >= n.segs || at.Partner(segs, partner) != i))
+    if (seg.partner != kNoRecord &&
+        (seg.partner >= gl.segs.size() || gl.segs[seg.partner].partner != i))
       return "GL seg " + std::to_string(i) + " has a partner that is not its own";
   }
   return "";
 }
 
 // Subsectors take the segs in order, each at least one, all of them.
-std::string CheckSubsectors(const Bytes &subsectors, const Counts &n, const Layout &at) {
+std::string CheckSubsectors(const NodeModel &gl) {
   uint64_t next = 0;
-  for (uint32_t i = 0; i < n.subsectors; i++) {
-    uint32_t count = at.Count(subsectors, i), first = at.First(subsectors, i);
-    if (count == 0 || first != next)
+  for (size_t i = 0; i < gl.subsectors.size(); i++) {
+    const NodeSubsector &sub = gl.subsectors[i];
+    if (sub.count == 0 || sub.first != next)
       return "GL subsector " + std::to_string(i) + " does not follow the one before";
-    next += count;
+    next += sub.count;
   }
-  if (next != n.segs) return "the GL subsectors do not hold every GL seg";
+  if (next != gl.segs.size()) return "the GL subsectors do not hold every GL seg";
   return "";
 }
 
 // Children come before their parents; the last node is the root.
-std::string CheckNodes(const Bytes &nodes, const Counts &n, const Layout &at) {
-  if (n.nodes == 0 && n.subsectors != 1) return "several GL subsectors without a node";
-  for (uint32_t i = 0; i < n.nodes; i++) {
-    for (int side : {0, 1}) {
-      uint32_t child = at.Child(nodes, i, side);
-      if ((child & at.gl_bit) ? (child & ~at.gl_bit) >= n.subsectors : child >= i)
+std::string CheckNodes(const NodeModel &gl) {
+  if (gl.nodes.empty() && gl.subsectors.size() != 1) return "several GL subsectors without a node";
+  for (size_t i = 0; i < gl.nodes.size(); i++) {
+    for (const ChildRef &child : gl.nodes[i].child) {
+      if (child.subsector ? child.index >= gl.subsectors.size() : child.index >= i)
         return "GL node " + std::to_string(i) + " has a bad child";
     }
   }
@@ -125,21 +88,12 @@ std::string CheckGLOutput(const Bytes &input, const Bytes &output, bool hexen) {
   if (!lines) lines = FindLump(input, "LINEDEFS", lines_b);
   if (!vertexes || !lines) return "map lumps missing";
 
-  auto magic = [&](const char *text) {
-    return vert->size() >= 4 && std::memcmp(vert->data(), text, 4) == 0;
-  };
-  const bool fixed = magic("gNd2") || magic("gNd5");
-  const Layout &at = magic("gNd5") ? kV5 : kClassic;
-  Counts n;
-  n.vertices = static_cast<uint32_t>(vertexes->size() / 4);
-  n.gl_vertices = static_cast<uint32_t>(fixed ? (vert->size() - 4) / 8 : vert->size() / 4);
-  n.lines = static_cast<uint32_t>(lines->size() / (hexen ? 16 : 14));
-  n.segs = static_cast<uint32_t>(segs->size() / at.seg_size);
-  n.subsectors = static_cast<uint32_t>(ssect->size() / at.ssect_size);
-  n.nodes = static_cast<uint32_t>(nodes->size() / at.node_size);
-  if (n.subsectors == 0) return "no GL subsectors";
-  std::string fault = CheckSegs(*segs, n, at);
-  if (fault.empty()) fault = CheckSubsectors(*ssect, n, at);
-  if (fault.empty()) fault = CheckNodes(*nodes, n, at);
+  NodeModel gl;
+  std::string error;
+  if (!DecodeGlNodes(*vertexes, *vert, *segs, *ssect, *nodes, gl, error)) return error;
+  if (gl.subsectors.empty()) return "no GL subsectors";
+  std::string fault = CheckSegs(gl, lines->size() / (hexen ? 16 : 14));
+  if (fault.empty()) fault = CheckSubsectors(gl);
+  if (fault.empty()) fault = CheckNodes(gl);
   return fault;
 }

@@ -1,5 +1,5 @@
-// Checks the GL nodes (version 1, 2 or 5) of a one-level output against
-// themselves and the map:
+// Checks the GL nodes (version 1, 2 or 5, read by node_output_reader) of a
+// one-level output against themselves and the map:
 // every number in GL_SEGS, GL_SSECT and GL_NODES must name a record that was
 // written. Every successful build of the regression corpus and of the
 // degenerate-level tests passes it, and so must every one the level fuzzer

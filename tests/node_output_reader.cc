@@ -73,7 +73,7 @@ NodeVertex FixedVertex(Cursor &in) {
   return {x / 65536.0, in.S32() / 65536.0};
 }
 
-NodeChild Child(uint32_t raw, bool wide) {
+ChildRef Child(uint32_t raw, bool wide) {
   uint32_t flag = wide ? 0x80000000u : 0x8000u;
   return {(raw & flag) != 0, raw & (flag - 1)};
 }
@@ -86,7 +86,7 @@ NodeRecord ReadNode(Cursor &in, bool wide) {
   node.dy = in.S16();
   for (auto &box : node.bbox)
     for (int &edge : box) edge = in.S16();
-  for (NodeChild &child : node.child) child = Child(wide ? in.U32() : in.U16(), wide);
+  for (ChildRef &child : node.child) child = Child(wide ? in.U32() : in.U16(), wide);
   return node;
 }
 
@@ -329,7 +329,7 @@ std::vector<std::string> CheckNodeReferences(const NodeModel &model, const Lined
 
   std::vector<int> sub_uses(model.subsectors.size()), node_uses(model.nodes.size());
   for (size_t n = 0; n < model.nodes.size(); n++)
-    for (const NodeChild &child : model.nodes[n].child) {
+    for (const ChildRef &child : model.nodes[n].child) {
       std::string name = "node " + std::to_string(n);
       if (child.subsector) {
         if (child.index < sub_uses.size())
@@ -397,7 +397,7 @@ bool DecodeZnodesBody(const LumpData &body, bool wide_lines, bool fixed_lines, N
       for (int *value : line) *value = static_cast<int>(in.S32() / 65536.0);
       for (auto &box : node.bbox)
         for (int &edge : box) edge = in.S16();
-      for (NodeChild &child : node.child) child = Child(in.U32(), true);
+      for (ChildRef &child : node.child) child = Child(in.U32(), true);
       model.nodes.push_back(node);
     }
   if (in.Failed() || in.Left() != 0) {

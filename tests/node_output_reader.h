@@ -41,7 +41,7 @@ struct NodeSubsector {
   uint32_t count, first;
 };
 
-struct NodeChild {
+struct ChildRef {
   bool subsector;
   uint32_t index;
 };
@@ -49,7 +49,7 @@ struct NodeChild {
 struct NodeRecord {
   int x, y, dx, dy;
   int bbox[2][4];      // right child's then left child's: top, bottom, left, right
-  NodeChild child[2];  // right, left
+  ChildRef child[2];  // right, left
 };
 
 struct NodeModel {

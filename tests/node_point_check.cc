@@ -85,12 +85,15 @@ size_t SectorFinder::Strip(int axis, double v) const {
 }
 
 // Axis 0 casts along x (east or west), axis 1 along y. The sector is that
-// of the side facing the point of the nearest line crossed.
+// of the side facing the point of the nearest line crossed; -2 when lines
+// crossed at the same distance (within rounding) disagree about it.
 int SectorFinder::Ray(NodeVertex p, int axis, int dir) const {
+  constexpr double kSamePlace = 1e-6;
   double along = axis ? p.x : p.y;  // the coordinate the ray keeps
   double from = axis ? p.y : p.x;
   double best = INFINITY;
   int sector = -1;
+  bool contradicted = false;
   for (uint32_t n : strips_[axis][Strip(axis, along)]) {
     const MapLine &l = map_.lines[n];
     double a_keep = axis ? l.a.x : l.a.y, b_keep = axis ? l.b.x : l.b.y;
@@ -98,11 +101,17 @@ int SectorFinder::Ray(NodeVertex p, int axis, int dir) const {
     double a_run = axis ? l.a.y : l.a.x, b_run = axis ? l.b.y : l.b.x;
     double hit = a_run + (along - a_keep) * (b_run - a_run) / (b_keep - a_keep);
     double distance = (hit - from) * dir;
-    if (distance <= 0 || distance >= best) continue;
+    if (distance <= 0 || distance > best + kSamePlace) continue;
+    int facing = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+    if (distance >= best - kSamePlace) {
+      contradicted |= facing != sector;
+      continue;
+    }
+    contradicted = false;
     best = distance;
-    sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
+    sector = facing;
   }
-  return sector;
+  return contradicted ? -2 : sector;
 }
 
 int WalkToSubsector(const NodeModel &model, NodeVertex p) {
@@ -112,7 +121,7 @@ int WalkToSubsector(const NodeModel &model, NodeVertex p) {
     const NodeRecord &n = model.nodes[node];
     // The engines' side test: the right child when strictly right of the line.
     double left = n.dy * (p.x - n.x), right = (p.y - n.y) * n.dx;
-    const NodeChild &child = n.child[right < left ? 0 : 1];
+    const ChildRef &child = n.child[right < left ? 0 : 1];
     if (child.subsector) return static_cast<int>(child.index);
     if (child.index >= node) return -1;
     node = child.index;

@@ -25,8 +25,10 @@ struct MapGeometry {
 MapGeometry ReadMapGeometry(const LumpData &vertexes, const LumpData &linedefs,
                             const LumpData &sidedefs, bool hexen = false);
 
-// The sector all four axis rays from a point agree on; -1 in the void, -2
-// where they disagree (an unclosed or overlapping sector).
+// The sector all four axis rays from a point agree on; -1 in the void; -2
+// where they disagree (an unclosed or overlapping sector) or where a ray's
+// nearest line is two lines on the same place that face the point with
+// different sectors (E3M6 of Freedoom has such a pair).
 class SectorFinder {
  public:
   explicit SectorFinder(const MapGeometry &map);

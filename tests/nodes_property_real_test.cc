@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "build/tarvik.h"
+#include "node_output_reader.h"
+#include "node_point_check.h"
 #include "test_host.h"
 #include "real_wads.h"
 #include "split_mix.h"
@@ -35,15 +37,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 int U16(const Bytes &d, size_t at) { return d[at] | d[at + 1] << 8; }
-int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
 int32_t S32(const Bytes &d, size_t at) {
   return static_cast<int32_t>(static_cast<uint32_t>(U16(d, at)) |
                               static_cast<uint32_t>(U16(d, at + 2)) << 16);
 }
-
-struct Point {
-  double x, y;
-};
 
 // ---------------------------------------------------------------- WAD file
 
@@ -108,55 +105,16 @@ std::vector<OutputLevel> ReadOutputLevels(const std::string &path) {
 
 // ---------------------------------------------------------------- the map
 
-struct Line {
-  Point a, b;
-  int sector[2];  // sector facing the right (0) and left (1) side, -1 for none
-};
-
-struct MapData {
-  std::vector<Point> vertices;
-  std::vector<Line> lines;
-  std::vector<int> side_sector;  // per sidedef
-  std::vector<int> line_of_seg;  // filled per node set
-  double min_x = 1e9, min_y = 1e9, max_x = -1e9, max_y = -1e9;
-};
-
-MapData ReadMap(const LumpMap &lumps) {
-  MapData map;
-  const Bytes &vertexes = lumps.at("VERTEXES");
-  const Bytes &sidedefs = lumps.at("SIDEDEFS");
-  const Bytes &linedefs = lumps.at("LINEDEFS");
-  for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
-    map.vertices.push_back({double(S16(vertexes, at)), double(S16(vertexes, at + 2))});
-  for (size_t at = 0; at + 30 <= sidedefs.size(); at += 30)
-    map.side_sector.push_back(U16(sidedefs, at + 28));
-  auto sector_of = [&](int side) {
-    if (side == 0xFFFF || side >= static_cast<int>(map.side_sector.size())) return -1;
-    int sector = map.side_sector[side];
-    return sector == 0xFFFF ? -1 : sector;
-  };
-  for (size_t at = 0; at + 14 <= linedefs.size(); at += 14) {
-    Line line{map.vertices.at(U16(linedefs, at)), map.vertices.at(U16(linedefs, at + 2)),
-              {sector_of(U16(linedefs, at + 10)), sector_of(U16(linedefs, at + 12))}};
-    map.lines.push_back(line);
-    for (Point p : {line.a, line.b}) {
-      map.min_x = std::min(map.min_x, p.x);
-      map.max_x = std::max(map.max_x, p.x);
-      map.min_y = std::min(map.min_y, p.y);
-      map.max_y = std::max(map.max_y, p.y);
-    }
-  }
-  return map;
-}
+using Point = NodeVertex;
 
 double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // Sum of the sectors' areas: every side contributes its edge, directed so
 // that its sector lies on the right (clockwise), to a shoelace sum. The two
 // sides of a line facing the same sector cancel out.
-double SectorArea(const MapData &map) {
+double SectorArea(const MapGeometry &map) {
   double twice = 0;
-  for (const Line &line : map.lines) {
+  for (const MapLine &line : map.lines) {
     double edge = line.a.x * line.b.y - line.b.x * line.a.y;
     if (line.sector[0] >= 0) twice -= edge;
     if (line.sector[1] >= 0) twice += edge;
@@ -164,184 +122,7 @@ double SectorArea(const MapData &map) {
   return twice / 2;
 }
 
-// Casts rays over the linedefs to tell which sector a point lies in. Lines
-// are filed in strips so that a ray only meets the lines of its strip.
-class SectorFinder {
- public:
-  explicit SectorFinder(const MapData &map) : map_(map) {
-    for (int axis = 0; axis < 2; axis++) {
-      double lo = axis ? map.min_x : map.min_y, hi = axis ? map.max_x : map.max_y;
-      origin_[axis] = lo;
-      strips_[axis].resize(static_cast<size_t>((hi - lo) / kStrip) + 1);
-      for (size_t n = 0; n < map.lines.size(); n++) {
-        const Line &l = map.lines[n];
-        double a = axis ? l.a.x : l.a.y, b = axis ? l.b.x : l.b.y;
-        size_t first = Strip(axis, std::min(a, b)), last = Strip(axis, std::max(a, b));
-        for (size_t s = first; s <= last; s++) strips_[axis][s].push_back(n);
-      }
-    }
-  }
-
-  // The sector all four rays (east, west, north, south) agree on; -1 in
-  // the void; -2 where they disagree (an unclosed or overlapping sector) or
-  // where a ray's nearest line is two lines on the same place that face the
-  // point with different sectors (E3M6 of Freedoom has such a pair).
-  int SectorAt(Point p) const {
-    int found = Ray(p, 0, +1);
-    for (auto [axis, dir] : {std::pair{0, -1}, std::pair{1, +1}, std::pair{1, -1}})
-      if (Ray(p, axis, dir) != found) return -2;
-    return found;
-  }
-
- private:
-  static constexpr double kStrip = 64;
-
-  size_t Strip(int axis, double v) const {
-    double s = std::floor((v - origin_[axis]) / kStrip);
-    return static_cast<size_t>(std::clamp(s, 0.0, double(strips_[axis].size() - 1)));
-  }
-
-  // axis 0 casts along x (east or west), axis 1 along y. The sector is the
-  // side of the nearest line crossed that faces the point; -2 when lines
-  // crossed at the same distance (within rounding) disagree about it.
-  int Ray(Point p, int axis, int dir) const {
-    constexpr double kSamePlace = 1e-6;
-    double along = axis ? p.x : p.y;  // the coordinate the ray keeps
-    double from = axis ? p.y : p.x;
-    double best = INFINITY;
-    int sector = -1;
-    bool contradicted = false;
-    for (size_t n : strips_[axis][Strip(axis, along)]) {
-      const Line &l = map_.lines[n];
-      double a_keep = axis ? l.a.x : l.a.y, b_keep = axis ? l.b.x : l.b.y;
-      if ((a_keep > along) == (b_keep > along)) continue;
-      double a_run = axis ? l.a.y : l.a.x, b_run = axis ? l.b.y : l.b.x;
-      double hit = a_run + (along - a_keep) * (b_run - a_run) / (b_keep - a_keep);
-      double distance = (hit - from) * dir;
-      if (distance <= 0 || distance > best + kSamePlace) continue;
-      int facing = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];  // left of the line: side 1
-      if (distance >= best - kSamePlace) {
-        contradicted |= facing != sector;
-        continue;
-      }
-      contradicted = false;
-      best = distance;
-      sector = facing;
-    }
-    return contradicted ? -2 : sector;
-  }
-
-  const MapData &map_;
-  double origin_[2];
-  std::vector<std::vector<size_t>> strips_[2];
-};
-
-// ---------------------------------------------------------------- the nodes
-
-struct NodeLine {
-  int x, y, dx, dy;
-  int child[2];  // right, left
-};
-
-struct SegRef {
-  int start, end;  // vertex numbers as written
-  int linedef;     // 0xFFFF for a miniseg
-  int side;
-};
-
-struct NodeSet {
-  std::vector<NodeLine> nodes;
-  std::vector<std::pair<int, int>> subsectors;  // seg count, first seg
-  std::vector<SegRef> segs;
-};
-
-NodeSet ReadNodeSet(const Bytes &nodes, const Bytes &subsectors, const Bytes &segs,
-                    size_t seg_size) {
-  NodeSet set;
-  for (size_t at = 0; at + 28 <= nodes.size(); at += 28)
-    set.nodes.push_back({S16(nodes, at), S16(nodes, at + 2), S16(nodes, at + 4),
-                         S16(nodes, at + 6), {U16(nodes, at + 24), U16(nodes, at + 26)}});
-  for (size_t at = 0; at + 4 <= subsectors.size(); at += 4)
-    set.subsectors.push_back({U16(subsectors, at), U16(subsectors, at + 2)});
-  for (size_t at = 0; at + seg_size <= segs.size(); at += seg_size) {
-    if (seg_size == 12)
-      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 6), U16(segs, at + 8)});
-    else
-      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 4), U16(segs, at + 6)});
-  }
-  return set;
-}
-
-// The engines' side test: front (right, child 0) when strictly right of
-// the node line.
-int SideOf(const NodeLine &node, Point p) {
-  double left = node.dy * (p.x - node.x);
-  double right = (p.y - node.y) * node.dx;
-  return right < left ? 0 : 1;
-}
-
-// The nodes a point passes on its way down, with the side taken at each.
-struct Walk {
-  std::vector<std::pair<int, int>> path;  // node number, side
-  int subsector = -1;
-};
-
-// Walks from the given node (the root when -1) to a subsector. At the node
-// numbered `flip` the other side is taken.
-Walk WalkDown(const NodeSet &set, Point p, int from = -1, int flip = -1) {
-  Walk walk;
-  int count = static_cast<int>(set.nodes.size());
-  if (count == 0) {
-    walk.subsector = 0;
-    return walk;
-  }
-  int node = from < 0 ? count - 1 : from;
-  for (int steps = 0; steps <= count; steps++) {
-    int side = SideOf(set.nodes[node], p) ^ (node == flip ? 1 : 0);
-    walk.path.push_back({node, side});
-    int next = set.nodes[node].child[side];
-    if (next & 0x8000) {
-      walk.subsector = next & 0x7FFF;
-      return walk;
-    }
-    if (next >= count) break;
-    node = next;
-  }
-  ADD_FAILURE() << "the node walk does not end in a subsector";
-  return walk;
-}
-
-// The sector of a subsector: the side of its first seg that has a linedef.
-int SubsectorSector(const NodeSet &set, const MapData &map, int subsector) {
-  if (subsector < 0 || subsector >= static_cast<int>(set.subsectors.size())) return -3;
-  auto [count, first] = set.subsectors[subsector];
-  for (int n = first; n < first + count && n < static_cast<int>(set.segs.size()); n++) {
-    const SegRef &seg = set.segs[n];
-    if (seg.linedef == 0xFFFF) continue;
-    if (seg.linedef >= static_cast<int>(map.lines.size())) return -3;
-    return map.lines[seg.linedef].sector[seg.side & 1];
-  }
-  return -3;
-}
-
 // ---------------------------------------------------------------- checks
-
-struct GLVertices {
-  std::vector<Point> points;
-};
-
-GLVertices ReadGLVertices(const Bytes &lump) {
-  GLVertices gl;
-  bool v2 = lump.size() >= 4 && std::string(lump.begin(), lump.begin() + 4) == "gNd2";
-  if (v2) {
-    for (size_t at = 4; at + 8 <= lump.size(); at += 8)
-      gl.points.push_back({S32(lump, at) / 65536.0, S32(lump, at + 4) / 65536.0});
-  } else {
-    for (size_t at = 0; at + 4 <= lump.size(); at += 4)
-      gl.points.push_back({double(S16(lump, at)), double(S16(lump, at + 2))});
-  }
-  return gl;
-}
 
 struct PolygonFigures {
   int subsectors = 0, not_closed = 0, not_convex = 0;
@@ -352,25 +133,21 @@ struct PolygonFigures {
 };
 
 // Checks every GL subsector as a polygon and sums their areas.
-PolygonFigures CheckGLPolygons(const NodeSet &gl, const MapData &map, const GLVertices &glv,
-                               const std::string &level) {
+PolygonFigures CheckGLPolygons(const NodeModel &gl, const std::string &level) {
   PolygonFigures figures;
-  auto vertex = [&](int n, Point &out) {
-    if (n & 0x8000) {
-      if ((n & 0x7FFF) >= static_cast<int>(glv.points.size())) return false;
-      out = glv.points[n & 0x7FFF];
-    } else {
-      if (n >= static_cast<int>(map.vertices.size())) return false;
-      out = map.vertices[n];
-    }
+  auto vertex = [&](VertexRef ref, Point &out) {
+    const auto &list = ref.added ? gl.added_vertices : gl.map_vertices;
+    if (ref.index >= list.size()) return false;
+    out = list[ref.index];
     return true;
   };
   for (size_t s = 0; s < gl.subsectors.size(); s++) {
-    auto [count, first] = gl.subsectors[s];
+    int count = static_cast<int>(gl.subsectors[s].count);
+    uint64_t first = gl.subsectors[s].first;
     figures.subsectors++;
     std::vector<Point> starts, ends;
-    bool sound = count >= 3 && first + count <= static_cast<int>(gl.segs.size());
-    for (int n = first; sound && n < first + count; n++) {
+    bool sound = count >= 3 && first + count <= gl.segs.size();
+    for (uint64_t n = first; sound && n < first + count; n++) {
       Point a, b;
       sound = vertex(gl.segs[n].start, a) && vertex(gl.segs[n].end, b);
       starts.push_back(a);
@@ -445,7 +222,7 @@ PolygonFigures CheckGLPolygons(const NodeSet &gl, const MapData &map, const GLVe
   return figures;
 }
 
-struct PointFigures {
+struct SampleFigures {
   long sampled = 0, inside = 0, ambiguous = 0;
   long wrong_normal = 0, wrong_gl = 0;
 };
@@ -457,9 +234,9 @@ uint64_t SeedOf(const std::string &level) {
   return hash;
 }
 
-PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapData &map,
-                          const std::string &level, int samples) {
-  PointFigures figures;
+SampleFigures SampleBothTrees(const NodeModel &normal, const NodeModel &gl, const MapGeometry &map,
+                              const std::string &level, int samples) {
+  SampleFigures figures;
   SectorFinder finder(map);
   SplitMix random(SeedOf(level));
   for (int n = 0; n < samples; n++) {
@@ -473,13 +250,14 @@ PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapDat
       continue;
     }
     figures.inside++;
-    for (const NodeSet *set : {&normal, &gl}) {
-      Walk walk = WalkDown(*set, p);
-      int found = SubsectorSector(*set, map, walk.subsector);
+    for (const NodeModel *model : {&normal, &gl}) {
+      int subsector = WalkToSubsector(*model, p);
+      if (subsector < 0) ADD_FAILURE() << level << ": the node walk does not end in a subsector";
+      int found = SubsectorSector(*model, map, subsector);
       if (found == expected) continue;
-      (set == &normal ? figures.wrong_normal : figures.wrong_gl)++;
-      ADD_FAILURE() << level << (set == &normal ? " NODES" : " GL_NODES") << " put (" << p.x << ","
-                    << p.y << ") in sector " << found << " instead of " << expected;
+      (model == &normal ? figures.wrong_normal : figures.wrong_gl)++;
+      ADD_FAILURE() << level << (model == &normal ? " NODES" : " GL_NODES") << " put (" << p.x
+                    << "," << p.y << ") in sector " << found << " instead of " << expected;
     }
   }
   return figures;
@@ -523,7 +301,7 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
   std::remove(output.c_str());
   ASSERT_FALSE(levels.empty());
 
-  PointFigures total;
+  SampleFigures total;
   std::printf("%-6s %9s %9s %12s %12s %8s %8s %7s %7s %5s %5s\n", "level", "subsecs",
               "bulge", "sector area", "GL area", "inside", "ambig", "NODES", "GL", "over",
               "order");
@@ -533,18 +311,24 @@ TEST_P(NodesPropertyReal, NodesAgreeWithTheMap) {
     for (const char *name : {"GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS"})
       ASSERT_TRUE(level.gl_lumps.count(name)) << level.name << " lacks " << name;
 
-    MapData map = ReadMap(level.lumps);
-    NodeSet normal = ReadNodeSet(level.lumps.at("NODES"), level.lumps.at("SSECTORS"),
-                                 level.lumps.at("SEGS"), 12);
-    NodeSet gl = ReadNodeSet(level.gl_lumps.at("GL_NODES"), level.gl_lumps.at("GL_SSECT"),
-                             level.gl_lumps.at("GL_SEGS"), 10);
-    GLVertices glv = ReadGLVertices(level.gl_lumps.at("GL_VERT"));
+    const LumpMap &lumps = level.lumps, &gl_lumps = level.gl_lumps;
+    MapGeometry map = ReadMapGeometry(lumps.at("VERTEXES"), lumps.at("LINEDEFS"),
+                                      lumps.at("SIDEDEFS"));
+    NodeModel normal, gl;
+    std::string error;
+    ASSERT_TRUE(DecodeNormalNodes(lumps.at("VERTEXES"), lumps.at("SEGS"), lumps.at("SSECTORS"),
+                                  lumps.at("NODES"), normal, error))
+        << level.name << ": " << error;
+    ASSERT_TRUE(DecodeGlNodes(lumps.at("VERTEXES"), gl_lumps.at("GL_VERT"),
+                              gl_lumps.at("GL_SEGS"), gl_lumps.at("GL_SSECT"),
+                              gl_lumps.at("GL_NODES"), gl, error))
+        << level.name << ": " << error;
 
-    PolygonFigures polygons = CheckGLPolygons(gl, map, glv, level.name);
+    PolygonFigures polygons = CheckGLPolygons(gl, level.name);
     double sector_area = SectorArea(map);
     EXPECT_NEAR(polygons.area, sector_area, sector_area * 1e-6) << level.name;
 
-    PointFigures points = SamplePoints(normal, gl, map, level.name, 20000);
+    SampleFigures points = SampleBothTrees(normal, gl, map, level.name, 20000);
     std::printf("%-6s %9d %9.2g %12.0f %12.0f %8ld %8ld %7ld %7ld %5d %5d\n",
                 level.name.c_str(), polygons.subsectors, polygons.worst_bulge, sector_area,
                 polygons.area, points.inside, points.ambiguous, points.wrong_normal,

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <utility>
 
+#include "wad_assembler.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -13,39 +15,8 @@ void Put16(Bytes &out, int value) {
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
-void Put32(Bytes &out, int32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, (value >> 16) & 0xFFFF);
-}
-
 void PutName(Bytes &out, const std::string &name) {
   for (size_t i = 0; i < 8; i++) out.push_back(i < name.size() ? name[i] : 0);
-}
-
-struct Lump {
-  std::string name;
-  Bytes data;
-};
-
-Bytes MakePwad(const std::vector<Lump> &lumps) {
-  Bytes wad;
-  PutName(wad, "PWAD");
-  wad.resize(4);
-  Put32(wad, static_cast<int32_t>(lumps.size()));
-  Put32(wad, 0);  // directory offset, patched below
-  std::vector<std::pair<int32_t, int32_t>> places;
-  for (const Lump &lump : lumps) {
-    places.emplace_back(static_cast<int32_t>(wad.size()), static_cast<int32_t>(lump.data.size()));
-    wad.insert(wad.end(), lump.data.begin(), lump.data.end());
-  }
-  const int32_t directory = static_cast<int32_t>(wad.size());
-  for (size_t i = 0; i < lumps.size(); i++) {
-    Put32(wad, places[i].first);
-    Put32(wad, places[i].second);
-    PutName(wad, lumps[i].name);
-  }
-  for (int i = 0; i < 4; i++) wad[8 + i] = static_cast<uint8_t>((directory >> (8 * i)) & 0xFF);
-  return wad;
 }
 
 void PutSidedef(Bytes &out, int sector, const std::string &upper, const std::string &lower,
@@ -112,12 +83,12 @@ std::vector<uint8_t> RingLevelWad(const RingShape &shape) {
       }
     }
   }
-  return MakePwad({{shape.level, {}},
-                   {"THINGS", things},
-                   {"LINEDEFS", linedefs},
-                   {"SIDEDEFS", sidedefs},
-                   {"VERTEXES", vertexes},
-                   {"SECTORS", sectors}});
+  return AssembleWad({{shape.level, {}},
+                      {"THINGS", things},
+                      {"LINEDEFS", linedefs},
+                      {"SIDEDEFS", sidedefs},
+                      {"VERTEXES", vertexes},
+                      {"SECTORS", sectors}});
 }
 
 bool WriteRingLevel(const std::string &path, const RingShape &shape) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "build/tarvik.h"
+#include "node_output_reader.h"
+#include "node_point_check.h"
 #include "partition_check.h"
 #include "test_host.h"
 #include "wad_fixture.h"
@@ -55,91 +57,20 @@ TEST(RingLevel, EveryNodeTakesThePartitionTheRuleGives) {
 
 // ---------------------------------------------------------------- output
 
-int U16(const Bytes &d, size_t at) { return d[at] | d[at + 1] << 8; }
-int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
-
-struct P {
-  double x, y;
-};
+using P = NodeVertex;
 
 double Cross(P o, P a, P b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-struct Line {
-  P a, b;
-  int sector[2];  // right, left; -1 none
-};
-
-struct NodeSet {
-  std::vector<std::array<int, 6>> nodes;  // x, y, dx, dy, right child, left child
-  std::vector<std::pair<int, int>> subsectors;  // count, first
-  std::vector<std::array<int, 4>> segs;         // start, end, linedef, side
-};
-
-NodeSet ReadNodes(const Bytes &nodes, const Bytes &ssectors, const Bytes &segs, size_t seg_size) {
-  NodeSet set;
-  for (size_t at = 0; at + 28 <= nodes.size(); at += 28)
-    set.nodes.push_back({S16(nodes, at), S16(nodes, at + 2), S16(nodes, at + 4),
-                         S16(nodes, at + 6), U16(nodes, at + 24), U16(nodes, at + 26)});
-  for (size_t at = 0; at + 4 <= ssectors.size(); at += 4)
-    set.subsectors.push_back({U16(ssectors, at), U16(ssectors, at + 2)});
-  for (size_t at = 0; at + seg_size <= segs.size(); at += seg_size) {
-    if (seg_size == 12)
-      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 6), U16(segs, at + 8)});
-    else
-      set.segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 4), U16(segs, at + 6)});
-  }
-  return set;
-}
-
-// The sector a subsector's first wall faces.
-int SubsectorSector(const NodeSet &set, const std::vector<Line> &lines, int subsector) {
-  auto [count, first] = set.subsectors.at(subsector);
-  for (int n = first; n < first + count; n++) {
-    const auto &seg = set.segs.at(n);
-    if (seg[2] != 0xFFFF) return lines.at(seg[2]).sector[seg[3] & 1];
-  }
-  return -3;
-}
-
 // Whether the point lies on some line (within rounding): there the tree
 // may take either side, as the engine's walk does.
-bool OnSomeLine(const std::vector<Line> &lines, P p) {
-  for (const Line &l : lines) {
+bool OnSomeLine(const std::vector<MapLine> &lines, P p) {
+  for (const MapLine &l : lines) {
     const double length = std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
     if (std::fabs(Cross(l.a, l.b, p)) / length > 1e-9) continue;
     const double along = ((p.x - l.a.x) * (l.b.x - l.a.x) + (p.y - l.a.y) * (l.b.y - l.a.y)) / length;
     if (along >= 0 && along <= length) return true;
   }
   return false;
-}
-
-// The engines' walk from the root to a subsector: the right child when the
-// point lies strictly right of the node line.
-int WalkDown(const NodeSet &set, P p) {
-  int node = static_cast<int>(set.nodes.size()) - 1;
-  for (size_t steps = 0; steps <= set.nodes.size(); steps++) {
-    const auto &n = set.nodes[node];
-    int side = (p.y - n[1]) * n[2] < n[3] * (p.x - n[0]) ? 0 : 1;
-    int next = n[4 + side];
-    if (next & 0x8000) return next & 0x7FFF;
-    node = next;
-  }
-  ADD_FAILURE() << "the node walk does not end in a subsector";
-  return 0;
-}
-
-// The sector a ray cast east meets the inside of first; -1 in the void.
-int SectorByRay(const std::vector<Line> &lines, P p) {
-  double best = INFINITY;
-  int sector = -1;
-  for (const Line &l : lines) {
-    if ((l.a.y > p.y) == (l.b.y > p.y)) continue;
-    double hit = l.a.x + (p.y - l.a.y) * (l.b.x - l.a.x) / (l.b.y - l.a.y);
-    if (hit <= p.x || hit - p.x >= best) continue;
-    best = hit - p.x;
-    sector = l.sector[Cross(l.a, l.b, p) > 0 ? 1 : 0];
-  }
-  return sector;
 }
 
 // Builds normal and GL nodes of input into output on that many threads (0:
@@ -220,48 +151,38 @@ TEST(RingLevel, NodesAgreeWithTheMap) {
     static const Bytes none;
     return entry ? entry->data : none;
   };
-  std::vector<P> vertices;
-  const Bytes &vertexes = lump("VERTEXES");
-  for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
-    vertices.push_back({double(S16(vertexes, at)), double(S16(vertexes, at + 2))});
-  std::vector<int> side_sector;
-  const Bytes &sidedefs = lump("SIDEDEFS");
-  for (size_t at = 0; at + 30 <= sidedefs.size(); at += 30)
-    side_sector.push_back(U16(sidedefs, at + 28));
-  std::vector<Line> lines;
-  const Bytes &linedefs = lump("LINEDEFS");
+  MapGeometry map = ReadMapGeometry(lump("VERTEXES"), lump("LINEDEFS"), lump("SIDEDEFS"));
+  const std::vector<MapLine> &lines = map.lines;
   double sector_area = 0;
-  for (size_t at = 0; at + 14 <= linedefs.size(); at += 14) {
-    int right = U16(linedefs, at + 10), left = U16(linedefs, at + 12);
-    Line l{vertices.at(U16(linedefs, at)), vertices.at(U16(linedefs, at + 2)),
-           {side_sector.at(right), left == 0xFFFF ? -1 : side_sector.at(left)}};
-    lines.push_back(l);
+  for (const MapLine &l : lines) {
     double edge = l.a.x * l.b.y - l.b.x * l.a.y;
     if (l.sector[0] >= 0) sector_area -= edge / 2;
     if (l.sector[1] >= 0) sector_area += edge / 2;
   }
   ASSERT_EQ(lines.size(), 124u * 40);
 
-  NodeSet normal = ReadNodes(lump("NODES"), lump("SSECTORS"), lump("SEGS"), 12);
-  NodeSet gl = ReadNodes(lump("GL_NODES"), lump("GL_SSECT"), lump("GL_SEGS"), 10);
-  std::vector<P> gl_vertices;
-  const Bytes &gl_vert = lump("GL_VERT");
-  ASSERT_EQ(std::string(gl_vert.begin(), gl_vert.begin() + 4), "gNd2");
-  for (size_t at = 4; at + 8 <= gl_vert.size(); at += 8) {
-    auto s32 = [&](size_t i) { return static_cast<int32_t>(U16(gl_vert, i) | U16(gl_vert, i + 2) << 16); };
-    gl_vertices.push_back({s32(at) / 65536.0, s32(at + 4) / 65536.0});
-  }
-  auto vertex = [&](int n) { return n & 0x8000 ? gl_vertices.at(n & 0x7FFF) : vertices.at(n); };
+  NodeModel normal, gl;
+  std::string error;
+  ASSERT_TRUE(DecodeNormalNodes(lump("VERTEXES"), lump("SEGS"), lump("SSECTORS"), lump("NODES"),
+                                normal, error))
+      << error;
+  ASSERT_TRUE(DecodeGlNodes(lump("VERTEXES"), lump("GL_VERT"), lump("GL_SEGS"), lump("GL_SSECT"),
+                            lump("GL_NODES"), gl, error))
+      << error;
+  ASSERT_EQ(gl.format, NodeFormat::kGlV2);
+  auto vertex = [&](VertexRef ref) {
+    return (ref.added ? gl.added_vertices : gl.map_vertices).at(ref.index);
+  };
 
   // Every GL subsector closed (each corner starts as many edges as end
   // there), clockwise and convex; together they cover the sectors.
   double gl_area = 0;
   int not_closed = 0, not_convex = 0;
-  for (auto [count, first] : gl.subsectors) {
+  for (const NodeSubsector &sub : gl.subsectors) {
     std::map<std::pair<double, double>, int> balance;
     std::vector<std::pair<P, P>> edges;
-    for (int n = first; n < first + count; n++) {
-      P a = vertex(gl.segs.at(n)[0]), b = vertex(gl.segs.at(n)[1]);
+    for (uint64_t n = sub.first; n < uint64_t{sub.first} + sub.count; n++) {
+      P a = vertex(gl.segs.at(n).start), b = vertex(gl.segs.at(n).end);
       edges.push_back({a, b});
       balance[{a.x, a.y}]++;
       balance[{b.x, b.y}]--;
@@ -281,13 +202,15 @@ TEST(RingLevel, NodesAgreeWithTheMap) {
   // clear of the lines lands in its own sector; a point exactly on a ring's
   // line (the rings' slopes pass through some of the grid's half units)
   // belongs to both sides.
+  SectorFinder finder(map);
   int inside = 0, on_lines = 0, wrong_normal = 0, wrong_gl = 0;
   for (double y = -511.5; y < 512; y += 3)
     for (double x = -511.5; x < 512; x += 3) {
-      int expected = SectorByRay(lines, {x, y});
+      int expected = finder.SectorAt({x, y});
       if (expected < 0) continue;
-      const bool wrong_in_normal = SubsectorSector(normal, lines, WalkDown(normal, {x, y})) != expected;
-      const bool wrong_in_gl = SubsectorSector(gl, lines, WalkDown(gl, {x, y})) != expected;
+      const bool wrong_in_normal =
+          SubsectorSector(normal, map, WalkToSubsector(normal, {x, y})) != expected;
+      const bool wrong_in_gl = SubsectorSector(gl, map, WalkToSubsector(gl, {x, y})) != expected;
       if ((wrong_in_normal || wrong_in_gl) && OnSomeLine(lines, {x, y})) {
         on_lines++;
         continue;

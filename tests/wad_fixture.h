@@ -32,20 +32,19 @@
 
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
+#include "wad_assembler.h"
 
 using Bytes = std::vector<uint8_t>;
 
-struct FixtureLump {
-  std::string name;
-  Bytes data;
-};
+using FixtureLump = WadLump;
 
 // Little-endian appenders.
 void Put16(Bytes &out, int value);
 void Put32(Bytes &out, int32_t value);
 void PutName(Bytes &out, const std::string &name);  // 8 bytes, NUL padded
 
-// A whole WAD: header, the lumps' data in order, then the directory.
+// A whole WAD: header, the lumps' data in order, then the directory
+// (AssembleWad of wad_assembler.h).
 Bytes MakeWad(const std::vector<FixtureLump> &lumps, bool iwad = false);
 
 // Writes bytes to a new file under the test temp folder and returns its
@@ -177,20 +176,7 @@ inline void PutName(Bytes &out, const std::string &name) {
 }
 
 inline Bytes MakeWad(const std::vector<FixtureLump> &lumps, bool iwad) {
-  Bytes out{static_cast<uint8_t>(iwad ? 'I' : 'P'), 'W', 'A', 'D'};
-  int32_t data_size = 0;
-  for (const auto &lump : lumps) data_size += static_cast<int32_t>(lump.data.size());
-  Put32(out, static_cast<int32_t>(lumps.size()));
-  Put32(out, 12 + data_size);
-  for (const auto &lump : lumps) out.insert(out.end(), lump.data.begin(), lump.data.end());
-  int32_t start = 12;
-  for (const auto &lump : lumps) {
-    Put32(out, start);
-    Put32(out, static_cast<int32_t>(lump.data.size()));
-    PutName(out, lump.name);
-    start += static_cast<int32_t>(lump.data.size());
-  }
-  return out;
+  return AssembleWad(lumps, iwad);
 }
 
 // The name is reserved by a file the system makes unique (mkstemp), the
