@@ -23,7 +23,7 @@
 #include "base/report.h"
 #include "build/tarvik.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "ring_level.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
@@ -78,8 +78,8 @@ class LevelFixture {
 
   SegBlock *FreshRoot() {
     DropLevel();
-    ReadLevel(TestInfo(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
     root_ = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     return root_;
   }
@@ -106,7 +106,7 @@ void ChooseRootPartition(benchmark::State &state, const char *level) {
   SegBlock *root = fixture.FreshRoot();
   state.counters["segs"] = root->real_count + root->mini_count;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 4));
+    benchmark::DoNotOptimize(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 4));
   }
 }
 
@@ -119,7 +119,7 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
   for (auto _ : state) {
     state.PauseTiming();
     SegBlock *root = fixture.FreshRoot();
-    const Seg *partition = ChoosePartition(TestProgress(), TestBsp().split_factor, root, 4);
+    const Seg *partition = ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 4);
     SegBlock *left = TakeBlock(TestBsp());
     SegBlock *right = TakeBlock(TestBsp());
     *left = *root;

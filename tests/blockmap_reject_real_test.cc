@@ -38,10 +38,10 @@ struct RawLevel {
 
 RawLevel ReadRawLevel() {
   RawLevel raw;
-  const auto &verts = CurrentLevel().lumps->Find("VERTEXES")->data;
-  const auto &lines = CurrentLevel().lumps->Find("LINEDEFS")->data;
-  const auto &sides = CurrentLevel().lumps->Find("SIDEDEFS")->data;
-  raw.sector_count = static_cast<int>(CurrentLevel().lumps->Find("SECTORS")->data.size() / 26);
+  const auto &verts = CurrentLumps()->Find("VERTEXES")->data;
+  const auto &lines = CurrentLumps()->Find("LINEDEFS")->data;
+  const auto &sides = CurrentLumps()->Find("SIDEDEFS")->data;
+  raw.sector_count = static_cast<int>(CurrentLumps()->Find("SECTORS")->data.size() / 26);
   for (size_t at = 0; at + 30 <= sides.size(); at += 30) raw.side_sector.push_back(U16(sides, at + 28));
   for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
     size_t v1 = static_cast<size_t>(U16(lines, at)) * 4, v2 = static_cast<size_t>(U16(lines, at + 2)) * 4;
@@ -187,20 +187,21 @@ TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
     levels++;
     SCOPED_TRACE(GetLevelName());
     ReleaseLevel();
-    ReadVertices(CurrentLevel());
-    ReadSectors(CurrentLevel());
-    ReadSidedefs(CurrentLevel());
-    ReadLinedefs(CurrentLevel());
+    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
+    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
+    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
+    ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
     int warnings = SeriousWarnings();
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
-    BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit);
+    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
+    StoreLevelLump("BLOCKMAP", BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit,
+                                             TestReport(), TestProgress()));
     bool truncated = SeriousWarnings() > warnings;
-    BuildSimpleReject(CurrentLevel());
+    StoreLevelLump("REJECT", BuildSimpleReject(CurrentLevel(), TestReport(), TestProgress()));
 
     RawLevel raw = ReadRawLevel();
-    ParsedBlockmap bm = ParseBlockmap(CurrentLevel().lumps->Find("BLOCKMAP")->data);
+    ParsedBlockmap bm = ParseBlockmap(CurrentLumps()->Find("BLOCKMAP")->data);
     CheckBlockmap(raw, bm, truncated);
-    CheckReject(raw, CurrentLevel().lumps->Find("REJECT")->data);
+    CheckReject(raw, CurrentLumps()->Find("REJECT")->data);
     if (HasFailure()) break;
   }
   EXPECT_GT(levels, 0);

@@ -19,7 +19,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
@@ -150,13 +150,13 @@ void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level)
   std::set<const Seg *> distinct(segs.begin(), segs.end());
   EXPECT_EQ(distinct.size(), segs.size()) << level << ": a seg is held twice";
   int dropped = 0;
-  for (const Seg *seg : CurrentLevel().segs) {
+  for (const Seg *seg : TestBsp().segs) {
     if (seg->out_index != RemovedSeg) continue;
     dropped++;
     EXPECT_EQ(seg->linedef, nullptr) << level << ": a wall was dropped";
     EXPECT_EQ(distinct.count(seg), 0u) << level << ": a dropped miniseg is still held";
   }
-  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, CurrentLevel().segs.count()) << level;
+  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, TestBsp().segs.count()) << level;
 
   CheckCoverage(segs, level);
 }
@@ -183,8 +183,8 @@ TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
     levels++;
     LevelRelease release;
     std::string level = GetLevelName();
-    ReadLevel(TestInfo(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
     SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

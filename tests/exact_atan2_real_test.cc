@@ -29,7 +29,7 @@
 #include "correct_rounding.h"
 #include "base/exact_atan2.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "real_wads.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
@@ -122,8 +122,8 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
   while (AdvanceLevel()) {
     LevelRelease release;
     std::string level = GetLevelName();
-    ReadLevel(TestInfo(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
     SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

@@ -15,7 +15,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "reference_partition.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
@@ -90,21 +90,21 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
   ReferenceObserver observer(every, host.info.split_factor, &figures);
   while (AdvanceLevel()) {
     figures.levels++;
-    ReadLevel(TestInfo(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel());
+    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
+    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
     BBox area = BlockGridArea(CurrentGrid());
     area.min_x += area_inset;
     area.min_y += area_inset;
     area.max_x -= area_inset;
     area.max_y -= area_inset;
-    TestBsp().search_threads = threads;
+    TestBsp().set_search_threads(threads);
     SegBlock *root_block = MakeSegs(TestBsp(), area);
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
     EXPECT_EQ(BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0, &observer), TreeResult::Built)
         << GetLevelName();
     RecycleBlock(TestBsp(), root_block);
-    TestBsp().search_threads = 1;
+    TestBsp().set_search_threads(1);
     ReleaseLevel();
   }
   ReleaseWads();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "bsp/bsp_build.h"
 #include "build/tarvik.h"
 #include "gl_output_check.h"
 #include "level/level.h"
@@ -67,9 +68,10 @@ std::vector<std::string> OptionsFor(const fs::path &file) {
 
 bool LevelIsEmpty() {
   const Level &level = CurrentLevel();
+  const BspBuild &bsp = TestBsp();
   return !level.vertices.count() && !level.linedefs.count() && !level.sidedefs.count() &&
-         !level.sectors.count() && !level.segs.count() && !level.subsectors.count() &&
-         !level.nodes.count() && !level.vertex_tips.count();
+         !level.sectors.count() && !bsp.segs.count() && !bsp.subsectors.count() &&
+         !bsp.nodes.count() && !bsp.vertex_tips.count();
 }
 
 // A new file needs its expected result, and a result its file.

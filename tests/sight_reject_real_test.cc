@@ -89,10 +89,10 @@ TEST_P(SightRejectRealLevels, TablesAreSymmetricAndHideNoSampledSightLine) {
     levels++;
     SCOPED_TRACE(GetLevelName());
     ReleaseLevel();
-    ReadVertices(CurrentLevel());
-    ReadSectors(CurrentLevel());
-    ReadSidedefs(CurrentLevel());
-    ReadLinedefs(CurrentLevel());
+    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
+    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
+    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
+    ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
     SightMap map;
     ASSERT_TRUE(MakeSightMap(CurrentLevel(), map));
     const SightTable table = SightRejectTable(map, 2);

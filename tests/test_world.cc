@@ -1,6 +1,7 @@
 #include "test_world.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "blockmap/blockmap.h"
@@ -34,7 +35,7 @@ class ForwardReport : public Report {
   }
 };
 
-class ForwardProgress : public Progress {
+class ForwardProgress : public Progress, public FileProgress {
  public:
   TestHost *host = nullptr;
   HostProgress &Target() {
@@ -45,15 +46,15 @@ class ForwardProgress : public Progress {
     }
     return *target_;
   }
-  void Begin(int kind) override { Target().Begin(kind); }
-  void Title(const std::string &title) override { Target().Title(title); }
-  void BarValue(int bar, int count) override { Target().BarValue(bar, count); }
-  void BarLimit(int bar, int limit) override { Target().BarLimit(bar, limit); }
-  void BarText(int bar, const std::string &text) override { Target().BarText(bar, text); }
-  void End() override { Target().End(); }
   void Tick() override { Target().Tick(); }
   bool Cancelled() override { return Target().Cancelled(); }
   void LevelSteps(int steps) override { Target().LevelSteps(steps); }
+  void LevelHeading(const std::string &heading) override { Target().LevelHeading(heading); }
+  void BeginLumps(const std::string &title, const std::string &text, int limit) override {
+    Target().BeginLumps(title, text, limit);
+  }
+  void LumpValue(int count) override { Target().LumpValue(count); }
+  void EndLumps() override { Target().EndLumps(); }
 
  private:
   std::unique_ptr<HostProgress> target_;
@@ -66,7 +67,9 @@ struct World {
   WadFile wad;
   Lump *marker = nullptr;
   std::unique_ptr<LevelLumps> lumps;
-  std::unique_ptr<Level> level;
+  // Made again in place for each level: a test may hold on to it across
+  // AdvanceLevel.
+  std::optional<Level> level;
   std::unique_ptr<BspBuild> bsp;
   BlockGrid grid;
 };
@@ -99,31 +102,12 @@ int MinorWarnings() { return TheWorld().report.minor_warnings(); }
 
 namespace {
 
-// The level object stays the same one, emptied, so that a test may hold
-// on to it across AdvanceLevel.
 void MakeLevel() {
   World &world = TheWorld();
   world.bsp.reset();
   world.lumps.reset();
   if (world.marker) world.lumps = std::make_unique<LevelLumps>(*world.marker);
-  if (!world.level) {
-    world.level = std::make_unique<Level>(world.report, world.progress, world.lumps.get());
-    return;
-  }
-  Level &level = *world.level;
-  level.vertices.Release();
-  level.linedefs.Release();
-  level.sidedefs.Release();
-  level.sectors.Release();
-  level.segs.Release();
-  level.subsectors.Release();
-  level.nodes.Release();
-  level.vertex_tips.Release();
-  level.normal_vertex_count = level.map_vertex_count = level.gl_vertex_count = 0;
-  level.next_seg_index = level.next_node_index = 0;
-  level.make_normal_nodes = level.make_gl_nodes = level.is_hexen = level.is_text = 0;
-  level.has_normal_nodes = 0;
-  level.lumps = world.lumps.get();
+  world.level.emplace(world.lumps ? world.lumps->name() : std::string());
 }
 
 }  // namespace
@@ -143,10 +127,19 @@ BspBuild &TestBsp() {
   World &world = TheWorld();
   Level &level = CurrentLevel();
   const BuildInfo &info = TestInfo();
-  if (!world.bsp) world.bsp = std::make_unique<BspBuild>(level, 7, false);
-  world.bsp->split_factor = info.split_factor;
-  world.bsp->v1_gl_vertices = info.v1_gl_vertices != 0;
+  // The settings are the current host's: a new host's make a new build.
+  if (!world.bsp || world.bsp->split_factor() != info.split_factor ||
+      world.bsp->v1_gl_vertices() != (info.v1_gl_vertices != 0))
+    world.bsp = std::make_unique<BspBuild>(level, world.report, world.progress, info.split_factor,
+                                           info.v1_gl_vertices != 0);
   return *world.bsp;
+}
+
+LevelLumps *CurrentLumps() { return TheWorld().lumps.get(); }
+
+void StoreLevelLump(const char *name, const std::vector<uint8_t> &bytes) {
+  Lump *lump = CurrentLumps()->NewLevelLump(name);
+  if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
 }
 
 BlockGrid &CurrentGrid() { return TheWorld().grid; }

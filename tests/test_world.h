@@ -5,14 +5,17 @@
 #ifndef TARVIK_TESTS_TEST_WORLD_H
 #define TARVIK_TESTS_TEST_WORLD_H
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "build/tarvik.h"
 
 // Declared only: some test tools have record types of their own.
 struct BlockGrid;
-struct BspBuild;
+class BspBuild;
 struct Level;
+class LevelLumps;
 struct WadFile;
 class Progress;
 class Report;
@@ -21,6 +24,10 @@ struct TestHost;
 WadFile &TheWad();
 Level &CurrentLevel();
 BspBuild &TestBsp();  // on CurrentLevel(), with the current host's settings
+// The lumps of the current level marker, none without one.
+LevelLumps *CurrentLumps();
+// Stores a writer's bytes among CurrentLumps() as the level's build does.
+void StoreLevelLump(const char *name, const std::vector<uint8_t> &bytes);
 BlockGrid &CurrentGrid();
 Report &TestReport();
 // The current host's settings (the defaults without a host).

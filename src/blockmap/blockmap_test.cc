@@ -67,7 +67,7 @@ std::vector<uint16_t> ListAndMerge() {
   grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
   for (const Linedef *line : CurrentLevel().linedefs)
     if (!line->is_zero_length) AddLineToBlocks(CurrentGrid(), *line);
-  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
   return BlockmapWords(CurrentGrid());
 }
 
@@ -83,7 +83,7 @@ class Blockmap : public ::testing::Test {
 
 TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
   MakeLines({{-13, 5, 300, 260}, {300, 260, 100, 100}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel());
+  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
   EXPECT_EQ(TestHost::AllMessages(), "Map goes from (-13,5) to (300,260)\n");
   const BlockGrid &grid = CurrentGrid();
   EXPECT_EQ(grid.origin_x, -16);
@@ -104,13 +104,13 @@ TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
 
 TEST_F(Blockmap, LevelWithOnlyZeroLengthLinesStopsTheRun) {
   MakeLines({{5, 5, 5, 5}, {7, 7, 7.001, 7}});
-  EXPECT_FATAL(SetupBlockGrid(CurrentGrid(), CurrentLevel()));
+  EXPECT_FATAL(SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport()));
   EXPECT_NE(TestHost::fatal.find("no usable linedefs"), std::string::npos);
 }
 
 TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   SetGrid(0, 0, 210, 210);
-  TruncateBlockGrid(CurrentGrid(), CurrentLevel(), 44000);
+  TruncateBlockGrid(CurrentGrid(), 44000, TestReport());
   const BlockGrid &grid = CurrentGrid();
   EXPECT_EQ(grid.columns, 184);
   EXPECT_EQ(grid.rows, 184);
@@ -121,7 +121,7 @@ TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   EXPECT_EQ(SeriousWarnings(), 1);
 
   SetGrid(0, 0, 200, 220);  // exactly at the limit: unchanged
-  TruncateBlockGrid(CurrentGrid(), CurrentLevel(), 44000);
+  TruncateBlockGrid(CurrentGrid(), 44000, TestReport());
   EXPECT_EQ(CurrentGrid().total_blocks, 44000);
   EXPECT_EQ(SeriousWarnings(), 1);
 }
@@ -161,14 +161,14 @@ TEST_F(Blockmap, LinesAreListedInTheBlocksTheyTouch) {
 
 TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel());
+  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
   BlockGrid &grid = CurrentGrid();
   grid.block_lists.resize(2);
   AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(0));
   AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(1));
   EXPECT_EQ(grid.block_lists[0]->hash, 0x3413);
   EXPECT_EQ(grid.block_lists[1]->hash, 0x2340);
-  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
   EXPECT_EQ(BlockmapWords(CurrentGrid()), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
                                                     0xFFFF, 0x0000, 0, 1, 0xFFFF}));
   EXPECT_EQ(grid.compression_percent, 0);
@@ -177,11 +177,10 @@ TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
 TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}, {150, 50, 150.002, 50}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel());
-  BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit);
-  const Lump *lump = CurrentLevel().lumps->Find("BLOCKMAP");
-  ASSERT_NE(lump, nullptr);
-  EXPECT_EQ(lump->data, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
+  std::vector<uint8_t> lump =
+      BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit, TestReport(), TestProgress());
+  EXPECT_EQ(lump, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                               1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF}));
   EXPECT_EQ(TestHost::messages.back(), "Completed blockmap building (compression: 0%)\n");
   EXPECT_GE(TestHost::ticks, 1);
@@ -192,7 +191,7 @@ TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
 TEST_F(Blockmap, IdenticalListsAreWrittenOnceAndEmptyBlocksShareOneList) {
   // Blocks 0 and 1 both hold line 0, block 5 holds line 1, the rest are empty.
   MakeLines({{0, 0, 200, 0}, {300, 130, 300, 250}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel());
+  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
   ASSERT_EQ(CurrentGrid().total_blocks, 6);
   EXPECT_EQ(ListAndMerge(), (std::vector<uint16_t>{0, 0, 3, 2, 15, 15, 10, 10, 10, 12, 0x0000, 0xFFFF,
                                                    0x0000, 1, 0xFFFF, 0x0000, 0, 0xFFFF}));
@@ -251,7 +250,7 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
   const int n = 65526;
   for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 0, i);
   for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 1, i + 1);
-  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
   EXPECT_EQ(TestHost::CountMessages("Warning: Blockmap has OVERFLOWED!  May cause problems or even crash\n"), 1);
   std::vector<uint16_t> words = BlockmapWords(CurrentGrid());
   EXPECT_EQ(words.size(), 8u + 2 * (n + 2));
@@ -260,7 +259,7 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
 
 TEST_F(Blockmap, OffsetNeverGivenIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  MergeDuplicateBlocks(CurrentGrid(), CurrentLevel());
+  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
   CurrentGrid().list_offsets[1] = kOffsetNotSet;
   EXPECT_FATAL(BlockmapWords(CurrentGrid()));
   EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** WriteBlockmap: offset 1 not set. ***\n\n");

@@ -79,7 +79,7 @@ inline std::vector<Linedef *> AddLoop(const std::vector<Point> &corners, Sector 
 // ends runs where its first seg runs: a partition divides by its linedef's
 // line.
 inline Seg *AddSeg(Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
-  Seg *seg = CurrentLevel().AllocSeg();
+  Seg *seg = TestBsp().AllocSeg();
   seg->start_vertex = AddVertex(a.x, a.y);
   seg->end_vertex = AddVertex(b.x, b.y);
   if (line && !line->start_vertex) {

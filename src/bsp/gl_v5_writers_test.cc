@@ -45,9 +45,9 @@ TEST_F(GLV5WritersTest, SegsHave32BitVerticesAndPartners) {
   Seg *back = MakeSeg(split, a, two_sided, 1, 1);
   Twins(front, back);
   MakeSeg(split, b, nullptr, 0, 2);
-  CurrentLevel().next_seg_index = 3;
+  TestBsp().next_seg_index = 3;
 
-  PutV5GLSegs(TestBsp());
+  Store("GL_SEGS", true, V5GLSegLump(TestBsp()));
   // start, end, linedef, side, partner
   EXPECT_EQ(Fields(Written("GL_SEGS", true), {4, 4, 2, 2, 4}),
             (std::vector<std::vector<uint32_t>>{{40000, 0x80000000u, 3, 0, 1},
@@ -59,20 +59,20 @@ TEST_F(GLV5WritersTest, SubsectorsAndNodesHave32BitNumbers) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   Seg *first = MakeSeg(a, b, nullptr, 0, 0);
   Seg *second = MakeSeg(b, a, nullptr, 0, 1);
-  Subsector *right = CurrentLevel().AllocSubsector();
+  Subsector *right = TestBsp().AllocSubsector();
   *right = Subsector{first, 1, 0, 0, 0};
-  Subsector *left = CurrentLevel().AllocSubsector();
+  Subsector *left = TestBsp().AllocSubsector();
   *left = Subsector{second, 1, 70000, 0, 0};
 
-  PutV5GLSubsectors(TestBsp());
+  Store("GL_SSECT", true, V5GLSubsectorLump(TestBsp()));
   EXPECT_EQ(Fields(Written("GL_SSECT", true), {4, 4}),
             (std::vector<std::vector<uint32_t>>{{1, 0}, {1, 1}}));
 
-  Node *root = CurrentLevel().AllocNode();
+  Node *root = TestBsp().AllocNode();
   *root = Node{10, -20, 40001, 0, {}, {}, -1, 1};
   root->right = NodeChild{nullptr, right, BBox{1, 2, 3, 4}};
   root->left = NodeChild{nullptr, left, BBox{-5, -6, 7, 8}};
-  PutV5GLNodes(TestBsp(), NumberNodes(TestBsp(), root));
+  Store("GL_NODES", true, V5GLNodeLump(TestBsp(), NumberNodes(TestBsp(), root)));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields(Written("GL_NODES", true), {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4}),
             (std::vector<std::vector<uint32_t>>{

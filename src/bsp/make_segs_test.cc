@@ -42,7 +42,7 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
 
   SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
 
-  const RecordArray<Seg> &segs = CurrentLevel().segs;
+  const RecordArray<Seg> &segs = TestBsp().segs;
   struct Expected {
     Linedef *line;
     int side;
@@ -97,7 +97,7 @@ TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
   Sector *a = AddSector();
   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
   SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-  const RecordArray<Seg> &segs = CurrentLevel().segs;
+  const RecordArray<Seg> &segs = TestBsp().segs;
   EXPECT_EQ(SegsInOrder(root), (std::vector<Seg *>{segs[3], segs[2], segs[1], segs[0]}));
   EXPECT_EQ(segs[0]->owner_block, root);
 }
@@ -120,7 +120,7 @@ TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
     bool warned = TestHost::CountMessages(
                       Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
     EXPECT_EQ(warned, c.warned) << c.dx << "," << c.dy;
-    EXPECT_EQ(CurrentLevel().segs.count(), 1);  // made all the same
+    EXPECT_EQ(TestBsp().segs.count(), 1);  // made all the same
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bsp/bsp_build.h"
+#include "bsp/xnod_writer.h"
 #include "level/level.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
@@ -25,7 +27,7 @@ class NodeWritersTest : public ::testing::Test {
     // Loading a level starts every counter from zero.
     Level &level = CurrentLevel();
     level.normal_vertex_count = level.gl_vertex_count = 0;
-    level.next_seg_index = level.next_node_index = 0;
+    TestBsp().next_seg_index = TestBsp().next_node_index = 0;
     ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
   }
   void TearDown() override {
@@ -53,7 +55,7 @@ class NodeWritersTest : public ::testing::Test {
 
   static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
                       double angle = 0) {
-    Seg *seg = CurrentLevel().AllocSeg();
+    Seg *seg = TestBsp().AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = line;
@@ -68,11 +70,24 @@ class NodeWritersTest : public ::testing::Test {
     b->twin = a;
   }
 
+  // Stores a writer's bytes as the level's build does.
+  static void Store(const char *name, bool gl, const std::vector<uint8_t> &bytes) {
+    Lump *lump = gl ? CurrentLumps()->NewGLLump(name) : CurrentLumps()->NewLevelLump(name);
+    if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
+  }
+  // The extended normal nodes as the level's build stores them.
+  static void StoreXnod(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
+                        bool compress) {
+    Store("SEGS", false, {});
+    Store("SSECTORS", false, {});
+    Store("NODES", false, XnodLump(bsp, order, map_vertices, compress));
+  }
+
   // The bytes of a written lump of the current level.
   static Bytes Written(const char *name, bool gl) {
     const Lump *lump = nullptr;
     if (!gl) {
-      lump = CurrentLevel().lumps->Find(name);
+      lump = CurrentLumps()->Find(name);
     } else if (const Lump *marker = TheWad().current_level->gl_marker) {
       for (const Lump &entry : marker->gl_lumps)
         if (entry.name == name) lump = &entry;

@@ -51,7 +51,7 @@ LRoom MakeLRoom(int rotation, double size = 1) {
   AddLoop(corners, AddSector());
   MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
   Seg *walls[6];
-  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = CurrentLevel().SegAt(i);
+  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = TestBsp().SegAt(i);
   return {walls[0], walls[1], walls[2], walls[3], walls[4], walls[5]};
 }
 
@@ -77,7 +77,7 @@ SegTally Tally(const SegBlock *top, const Seg *candidate) {
 }
 
 SegBlock *Root() {
-  Seg *seg = CurrentLevel().SegAt(0);
+  Seg *seg = TestBsp().SegAt(0);
   SegBlock *b = seg->owner_block;
   while (b->parent) b = b->parent;
   return b;
@@ -91,7 +91,7 @@ TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector());
   SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
   for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(Score(root, seg), -1);
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 0), nullptr);
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 0), nullptr);
 }
 
 TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
@@ -116,7 +116,7 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
       EXPECT_EQ(Score(root, wall), -1);
     EXPECT_EQ(Score(root, room.I1), 800);
     EXPECT_EQ(Score(root, room.I2), 800);
-    Seg *chosen = ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5);
+    Seg *chosen = ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
         << c.rotation << " " << c.size << " " << c.columns;
@@ -138,12 +138,12 @@ TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
   AddLine(s, sw, west);
   AddLine(s, n, east, west);
   SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-  Seg *divider = CurrentLevel().SegAt(6);
-  Seg *twin = CurrentLevel().SegAt(7);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, CurrentLevel().SegAt(i)), -1) << i;
+  Seg *divider = TestBsp().SegAt(6);
+  Seg *twin = TestBsp().SegAt(7);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, TestBsp().SegAt(i)), -1) << i;
   EXPECT_EQ(Score(root, divider), 0);
   EXPECT_EQ(Score(root, twin), 0);
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), FirstOf(root, divider, twin));
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), FirstOf(root, divider, twin));
 }
 
 // The terms of one seg measured against the line x = 0 pointing north
@@ -386,7 +386,7 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
     progress.ShowLevelAt(40);
     TestHost::display.clear();
     TestHost::ticks = 0;
-    EXPECT_EQ(ChoosePartition(progress, TestBsp().split_factor, block, c.depth), nullptr);
+    EXPECT_EQ(ChoosePartition(progress, TestBsp().split_factor(), block, c.depth), nullptr);
     // Bar 1 ends at the steps given in all.
     if (c.total > 0) {
       EXPECT_EQ(TestHost::display[TestHost::display.size() - 2],
@@ -410,7 +410,7 @@ TEST(ChoosePartition, ACancelRequestStopsTheScan) {
   MakeLRoom(0);
   SegBlock *root = Root();
   fixture.host.comms.cancel_requested = 1;
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), nullptr);
+  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), nullptr);
   EXPECT_EQ(TestHost::ticks, 1);  // from MakeSegs only
 }
 
@@ -445,7 +445,7 @@ TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
   for (const Case &c : cases) {
     fixture.host.comms.cancel_requested = 0;
     ticks_before_cancel = c.cancel_at_tick;
-    EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor, root, 5), c.expected) << c.cancel_at_tick;
+    EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), c.expected) << c.cancel_at_tick;
     EXPECT_EQ(ticks_before_cancel, 0) << "ticks after the request";
   }
 }

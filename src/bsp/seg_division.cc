@@ -16,9 +16,9 @@ namespace {
 constexpr double MIN_MINISEG_LENGTH = 0.2;
 
 Intersection *TakeCut(BspBuild &bsp) {
-  if (!bsp.cuts.free_list) return bsp.cuts.store.Alloc();
-  Intersection *cut = bsp.cuts.free_list;
-  bsp.cuts.free_list = cut->next_cut;
+  if (!bsp.cuts().free_list) return bsp.cuts().store.Alloc();
+  Intersection *cut = bsp.cuts().free_list;
+  bsp.cuts().free_list = cut->next_cut;
   return cut;
 }
 
@@ -64,7 +64,7 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
 // that side: a wall along the line, or the piece of a line the partition
 // was chosen from. A miniseg there would run along the same edge.
 bool Covered(const BspBuild &bsp, int side, const Intersection *c, const Intersection *d) {
-  for (const CoveredStretch &stretch : bsp.covered)
+  for (const CoveredStretch &stretch : bsp.covered())
     if (stretch.side == side && stretch.from <= c->distance_along + LINE_TOLERANCE &&
         stretch.to >= d->distance_along - LINE_TOLERANCE)
       return true;
@@ -72,7 +72,7 @@ bool Covered(const BspBuild &bsp, int side, const Intersection *c, const Interse
 }
 
 Seg *MakeMiniseg(BspBuild &bsp, Vertex *from, Vertex *to, Sector *sector, const Seg *partition) {
-  Seg *seg = bsp.level.AllocSeg();
+  Seg *seg = bsp.AllocSeg();
   seg->start_vertex = from;
   seg->end_vertex = to;
   seg->sector = sector;
@@ -120,7 +120,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
   const Vertex *cv = c->vertex;
   const Vertex *dv = d->vertex;
   if (gap < MIN_MINISEG_LENGTH) {
-    bsp.level.report.MinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
+    bsp.report().MinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
     return;
   }
 
@@ -129,7 +129,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
     // by design: its mismatches are no news.
     const bool divides_sectors = partition->linedef == nullptr;
     if (!divides_sectors && (c->ahead_right != d->back_left || c->ahead_left != d->back_right))
-      bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
+      bsp.report().MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
     // Minisegs along such a line face whichever sector each side ends up
     // with: not known here.
@@ -142,10 +142,10 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
   // both sides are closed all the same, so that no GL subsector is left
   // with a hole; which sector the minisegs face is not known.
   if (c->opens_ahead)
-    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.report().MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
   else
-    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.report().MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
   MakeMinisegPair(bsp, partition, left, right, c, d, nullptr, nullptr, extremes);
 }
@@ -158,7 +158,7 @@ constexpr int LEFT = 1;
   double from = AlongDistance(partition, seg->start_x, seg->start_y);
   double to = AlongDistance(partition, seg->end_x, seg->end_y);
   if (from > to) std::swap(from, to);
-  bsp.covered.push_back({from, to, side});
+  bsp.covered().push_back({from, to, side});
 }
 
 // A block of the divided tree as the walk passes it, and the blocks at the
@@ -232,7 +232,7 @@ void CountPlace(Place *place) {
 // reaches them.
 void WalkBlock(BspBuild &bsp, SegBlock *block, Place *place, const Seg *partition, SideFiling *filing,
                Intersection **cuts, SplitWatcher *watcher) {
-  bsp.level.progress.Tick();
+  bsp.progress().Tick();
 
   while (Seg *seg = block->seg_list) {
     block->seg_list = seg->next_seg;
@@ -268,7 +268,7 @@ void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock
                     {right, left},
                     {extremes ? &extremes->right : nullptr, extremes ? &extremes->left : nullptr},
                     nullptr};
-  bsp.covered.clear();
+  bsp.covered().clear();
   Place top{nullptr, 0, {right, left}, {0, 0}, {0, 0}};
   bool same_places = SameBox(block, left) && SameBox(block, right);
   WalkBlock(bsp, block, same_places ? &top : nullptr, partition, &filing, cuts, watcher);
@@ -366,7 +366,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
   Vertex *vertex = MakeSplitVertex(bsp, seg, x, y);
   if (watcher) watcher->SegChanging(seg);
 
-  Seg *piece = bsp.level.AllocSeg();
+  Seg *piece = bsp.AllocSeg();
   *piece = *seg;
   piece->next_seg = nullptr;
   ForgetTallies(piece);
@@ -384,7 +384,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
   if (twin->owner_block) CountSegInChain(twin->owner_block, twin);
   if (watcher) watcher->SegChanging(twin);
 
-  Seg *twin_piece = bsp.level.AllocSeg();
+  Seg *twin_piece = bsp.AllocSeg();
   *twin_piece = *twin;
   ForgetTallies(twin_piece);
   piece->twin = twin_piece;
@@ -424,10 +424,10 @@ void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock 
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
     CloseGap(bsp, partition, left, right, c, c->next_cut, extremes);
 
-  bsp.covered.clear();
+  bsp.covered().clear();
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;
-    cut->next_cut = bsp.cuts.free_list;
-    bsp.cuts.free_list = cut;
+    cut->next_cut = bsp.cuts().free_list;
+    bsp.cuts().free_list = cut;
   }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bsp/partition_line.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 constexpr double NEAR_DISTANCE = 4.0;
 

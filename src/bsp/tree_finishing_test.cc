@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "bsp/bsp_build.h"
 #include "level/level.h"
 #include "test_host.h"
 #include "test_world.h"
@@ -19,7 +20,8 @@ class TreeFinishingTest : public ::testing::Test {
  protected:
   TreeFinishingTest() {
     Level &level = CurrentLevel();
-    level.normal_vertex_count = level.gl_vertex_count = level.next_seg_index = 0;
+    level.normal_vertex_count = level.gl_vertex_count = 0;
+    TestBsp().next_seg_index = 0;
     host.info.show_minor_warnings = true;
     host.Install();
   }
@@ -50,7 +52,7 @@ class TreeFinishingTest : public ::testing::Test {
   // linedef none makes a miniseg.
   Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *linedef = nullptr,
                Sector *sector = nullptr) {
-    Seg *seg = CurrentLevel().AllocSeg();
+    Seg *seg = TestBsp().AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = linedef;
@@ -60,8 +62,8 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   Subsector *MakeSubsector(const std::vector<Seg *> &segs) {
-    Subsector *subsector = CurrentLevel().AllocSubsector();
-    subsector->out_index = CurrentLevel().subsectors.count() - 1;
+    Subsector *subsector = TestBsp().AllocSubsector();
+    subsector->out_index = TestBsp().subsectors.count() - 1;
     double sx = 0, sy = 0;
     for (size_t i = 0; i < segs.size(); i++) {
       segs[i]->next_seg = i + 1 < segs.size() ? segs[i + 1] : nullptr;
@@ -107,7 +109,7 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(square->seg_total, 4);
   EXPECT_EQ(triangle->seg_total, 3);
-  EXPECT_EQ(CurrentLevel().next_seg_index, 7);
+  EXPECT_EQ(TestBsp().next_seg_index, 7);
   EXPECT_EQ(MinorWarnings(), 0) << TestHost::AllMessages();
 
   DropMinisegs(TestBsp());
@@ -117,7 +119,7 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   EXPECT_EQ(triangle->seg_total, 2);
   EXPECT_EQ(square_mini->out_index, RemovedSeg);
   EXPECT_EQ(triangle_mini->out_index, RemovedSeg);
-  EXPECT_EQ(CurrentLevel().next_seg_index, 5);
+  EXPECT_EQ(TestBsp().next_seg_index, 5);
 }
 
 TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
@@ -132,7 +134,7 @@ TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
   OrderAllSubsectors(TestBsp());
   EXPECT_EQ(MinorWarnings(), 1);
   ASSERT_EQ(TestHost::messages.size(), 1u);
-  const Subsector *open = CurrentLevel().SubsectorAt(1);
+  const Subsector *open = TestBsp().SubsectorAt(1);
   EXPECT_EQ(TestHost::messages[0],
             FormatText("Warning: Subsector #1 near (%1.1f,%1.1f) is not closed (1 gaps, 3 segs)\n",
                        open->middle_x, open->middle_y));
@@ -168,14 +170,14 @@ TEST_F(TreeFinishingTest, RoundingDropsSegsThatShrinkToAPoint) {
   Seg *tiny_mini = MakeSeg(b, c);
   Seg *long_wall = MakeSeg(c, V(40, 40), Line(1));
   Subsector *subsector = MakeSubsector({tiny_wall, tiny_mini, long_wall});
-  CurrentLevel().next_seg_index = 3;
+  TestBsp().next_seg_index = 3;
 
   SnapAllSubsecs(TestBsp());
   EXPECT_EQ(subsector->seg_list, long_wall);
   EXPECT_EQ(long_wall->next_seg, nullptr);
   EXPECT_EQ(long_wall->out_index, 0);
   EXPECT_EQ(subsector->seg_total, 1);
-  EXPECT_EQ(CurrentLevel().next_seg_index, 1);
+  EXPECT_EQ(TestBsp().next_seg_index, 1);
   for (const Seg *dropped : {tiny_wall, tiny_mini}) {
     EXPECT_TRUE(dropped->collapsed);
     EXPECT_EQ(dropped->out_index, RemovedSeg);
@@ -238,11 +240,11 @@ TEST_F(TreeFinishingTest, InternalErrorsForSubsectorsLeftWithoutWalls) {
 }
 
 TEST_F(TreeFinishingTest, TreeHeightCountsSubsectorLeavesAsOne) {
-  Subsector *leaf = CurrentLevel().AllocSubsector();
-  Node *lower = CurrentLevel().AllocNode();
+  Subsector *leaf = TestBsp().AllocSubsector();
+  Node *lower = TestBsp().AllocNode();
   lower->right.child_subsector = leaf;
   lower->left.child_subsector = leaf;
-  Node *root = CurrentLevel().AllocNode();
+  Node *root = TestBsp().AllocNode();
   root->right.child_subsector = leaf;
   root->left.child_node = lower;
 

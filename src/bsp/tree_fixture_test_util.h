@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_geometry.h"
@@ -71,7 +71,7 @@ class TreeFixture : public ::testing::Test {
 
   // A seg along one side of a line, with its cached values, in no block.
   static Seg *SideSeg(Linedef *line, int side) {
-    Seg *seg = CurrentLevel().AllocSeg();
+    Seg *seg = TestBsp().AllocSeg();
     seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
     seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
     seg->linedef = line;

@@ -11,16 +11,16 @@
 namespace {
 
 void NumberNormal(BspBuild &bsp, Vertex *vertex) {
-  vertex->index = bsp.level.normal_vertex_count++;
+  vertex->index = bsp.level().normal_vertex_count++;
 }
 
 void NumberGL(BspBuild &bsp, Vertex *vertex) {
-  vertex->index = bsp.level.gl_vertex_count++;
+  vertex->index = bsp.level().gl_vertex_count++;
   vertex->is_gl = true;
 }
 
 void AddNewTip(BspBuild &bsp, Vertex *vertex, double angle, Sector *left, Sector *right) {
-  VertexTip *tip = bsp.level.AllocVertexTip();
+  VertexTip *tip = bsp.AllocVertexTip();
   tip->angle = angle;
   tip->left_sector = left;
   tip->right_sector = right;
@@ -51,8 +51,8 @@ void AddTip(Vertex *vertex, VertexTip *tip) {
 }
 
 void BuildVertexTips(BspBuild &bsp) {
-  bsp.level.progress.Tick();
-  for (Linedef *line : bsp.level.linedefs) {
+  bsp.progress().Tick();
+  for (Linedef *line : bsp.level().linedefs) {
     Sector *left = SideSector(line->left_side);
     Sector *right = SideSector(line->right_side);
     Vertex *start = line->start_vertex;
@@ -90,17 +90,13 @@ ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
   return ProbeResult{sector ? 1 : 0, sector, sector};
 }
 
-namespace {
-
-Vertex *VertexAt(BspBuild &bsp, double x, double y) {
-  if (!bsp.vertex_at_filled) {
-    for (Vertex *vertex : bsp.level.vertices) bsp.vertex_at.Add(vertex);
-    bsp.vertex_at_filled = true;
+Vertex *BspBuild::VertexAt(double x, double y) {
+  if (!vertex_at_filled_) {
+    for (Vertex *vertex : level_.vertices) vertex_at_.Add(vertex);
+    vertex_at_filled_ = true;
   }
-  return bsp.vertex_at.Find(x, y);
+  return vertex_at_.Find(x, y);
 }
-
-}  // namespace
 
 uint64_t VertexPlaces::Bits(double v) {
   v += 0.0;  // -0 becomes +0: one place
@@ -150,37 +146,37 @@ void VertexPlaces::Grow() {
 }
 
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
-  const bool v1 = bsp.v1_gl_vertices != 0;
+  const bool v1 = bsp.v1_gl_vertices() != 0;
   Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
   Sector *own_sector = seg->sector;
 
   // A split exactly at a vertex that is there already (a line's end on the
   // middle of another, or two lines split at one point) takes it: the segs
   // that meet there then share their vertex, in every node form.
-  if (Vertex *there = VertexAt(bsp, x, y)) {
+  if (Vertex *there = bsp.VertexAt(x, y)) {
     there->ref_count += seg->twin ? 4 : 2;
     AddNewTip(bsp, there, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
     AddNewTip(bsp, there, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
     return there;
   }
 
-  Vertex *vertex = bsp.level.AllocVertex();
+  Vertex *vertex = bsp.level().AllocVertex();
   vertex->x = x;
   vertex->y = y;
   vertex->ref_count = seg->twin ? 4 : 2;
-  if (bsp.level.make_gl_nodes && (!v1 || !bsp.level.make_normal_nodes))
+  if (bsp.level().make_gl_nodes && (!v1 || !bsp.level().make_normal_nodes))
     NumberGL(bsp, vertex);
   else
     NumberNormal(bsp, vertex);
 
   AddNewTip(bsp, vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
   AddNewTip(bsp, vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
-  bsp.vertex_at.Add(vertex);
+  bsp.AddVertexPlace(vertex);
 
   // The normal nodes need a normal-numbered vertex at the same place, since
   // the GL one is numbered in GL_VERT only.
-  if (bsp.level.make_normal_nodes && bsp.level.make_gl_nodes && !v1) {
-    Vertex *copy = bsp.level.AllocVertex();
+  if (bsp.level().make_normal_nodes && bsp.level().make_gl_nodes && !v1) {
+    Vertex *copy = bsp.level().AllocVertex();
     copy->x = x;
     copy->y = y;
     copy->ref_count = vertex->ref_count;
@@ -195,9 +191,9 @@ Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *en
   double dy = end->y - start->y;
   double len = std::sqrt(dx * dx + dy * dy);
 
-  Vertex *vertex = bsp.level.AllocVertex();
+  Vertex *vertex = bsp.level().AllocVertex();
   vertex->ref_count = start->ref_count;
-  if (bsp.level.make_normal_nodes)
+  if (bsp.level().make_normal_nodes)
     NumberNormal(bsp, vertex);
   else
     NumberGL(bsp, vertex);

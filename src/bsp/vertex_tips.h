@@ -4,7 +4,7 @@
 #define TARVIK_BSP_VERTEX_TIPS_H
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 constexpr double TIP_TOLERANCE = 1.0 / 1024.0;
 

@@ -15,7 +15,7 @@ namespace {
 class VertexTipsTest : public TreeFixture {
  protected:
   static VertexTip *Tip(Vertex *v, double angle, Sector *left, Sector *right) {
-    VertexTip *tip = CurrentLevel().AllocVertexTip();
+    VertexTip *tip = TestBsp().AllocVertexTip();
     tip->angle = angle;
     tip->left_sector = left;
     tip->right_sector = right;

@@ -28,13 +28,13 @@ class XnodWriterTest : public NodeWritersTest {
     Seg *right_piece = MakeSeg(split, b, wall, 0, 1);
     Seg *back_wall = MakeSeg(b, a, back, 1, 2);
     right_piece->next_seg = back_wall;
-    Subsector *first = CurrentLevel().AllocSubsector();
+    Subsector *first = TestBsp().AllocSubsector();
     *first = Subsector{left_piece, 1, 0, 0, 0};
-    Subsector *second = CurrentLevel().AllocSubsector();
+    Subsector *second = TestBsp().AllocSubsector();
     *second = Subsector{right_piece, 2, 1, 0, 0};
-    CurrentLevel().next_seg_index = 3;
+    TestBsp().next_seg_index = 3;
 
-    Node *root = CurrentLevel().AllocNode();
+    Node *root = TestBsp().AllocNode();
     *root = Node{32, 0, 0, 64, {}, {}, -1, 0};
     root->right = NodeChild{nullptr, first, BBox{0, 0, 32, 0}};
     root->left = NodeChild{nullptr, second, BBox{32, 0, 64, 1}};
@@ -59,7 +59,7 @@ class XnodWriterTest : public NodeWritersTest {
 
 TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
   Node *root = BuildSplitWall();
-  PutXnodLumps(TestBsp(), NumberNodes(TestBsp(), root), 2, false);
+  StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, false);
   EXPECT_TRUE(Written("SEGS", false).empty());
   EXPECT_TRUE(Written("SSECTORS", false).empty());
   Bytes nodes = Written("NODES", false);
@@ -70,7 +70,7 @@ TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
 
 TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
   Node *root = BuildSplitWall();
-  PutXnodLumps(TestBsp(), NumberNodes(TestBsp(), root), 2, true);
+  StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, true);
   Bytes nodes = Written("NODES", false);
   ASSERT_GE(nodes.size(), 6u);
   EXPECT_EQ(std::string(nodes.begin(), nodes.begin() + 4), "ZNOD");
@@ -85,8 +85,8 @@ TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
 
 TEST_F(XnodWriterTest, ASegOnAGLVertexIsAnInternalError) {
   Node *root = BuildSplitWall();
-  CurrentLevel().SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
-  EXPECT_FATAL(PutXnodLumps(TestBsp(), NumberNodes(TestBsp(), root), 2, false));
+  TestBsp().SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
+  EXPECT_FATAL(StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, false));
   EXPECT_NE(TestHost::fatal.find("XNOD seg uses GL vertex 0"), std::string::npos);
 }
 

@@ -37,13 +37,13 @@ class ZdoomGLWriterTest : public NodeWritersTest {
     s3->next_seg = s4;
     s4->next_seg = s5;
     Twins(s2, s5);
-    Subsector *right = CurrentLevel().AllocSubsector();
+    Subsector *right = TestBsp().AllocSubsector();
     *right = Subsector{s0, 3, 0, 0, 0};
-    Subsector *left_sub = CurrentLevel().AllocSubsector();
+    Subsector *left_sub = TestBsp().AllocSubsector();
     *left_sub = Subsector{s3, 3, 1, 0, 0};
-    CurrentLevel().next_seg_index = 6;
+    TestBsp().next_seg_index = 6;
 
-    Node *root = CurrentLevel().AllocNode();
+    Node *root = TestBsp().AllocNode();
     *root = Node{0, 0, 32, 32, {}, {}, -1, 0};
     root->line_x = line_x;
     root->line_dx = root->line_dy = 32;

@@ -26,13 +26,13 @@ struct MapReadersTest : testing::Test {
   // Loads the lumps as MAP01 and runs the readers in their order.
   void Read(const std::vector<FixtureLump> &lumps, bool hexen = false) {
     ASSERT_TRUE(LoadFixtureLevel(lumps));
-    ReadVertices(CurrentLevel());
-    ReadSectors(CurrentLevel());
-    ReadSidedefs(CurrentLevel());
+    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
+    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
+    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
     if (hexen)
-      ReadHexenLinedefs(CurrentLevel());
+      ReadHexenLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
     else
-      ReadLinedefs(CurrentLevel());
+      ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
   }
 
   // Runs Read and expects it to end with this fatal text.
@@ -61,7 +61,6 @@ TEST_F(MapReadersTest, SquareRoomLoadsWithReferenceCounts) {
   EXPECT_EQ(level.vertices.count(), 4);
   EXPECT_EQ(level.normal_vertex_count, 4);
   EXPECT_EQ(level.gl_vertex_count, 0);
-  EXPECT_EQ(level.next_seg_index, 0);
   EXPECT_EQ(CurrentLevel().VertexAt(2)->x, 256.0);
   EXPECT_EQ(CurrentLevel().VertexAt(2)->y, 256.0);
   for (int i = 0; i < 4; i++) {
@@ -78,7 +77,7 @@ TEST_F(MapReadersTest, SquareRoomLoadsWithReferenceCounts) {
 TEST_F(MapReadersTest, TrailingBytesAreIgnored) {
   ASSERT_TRUE(LoadFixtureLevel(
       RoomWith("VERTEXES", Records({VertexRecord(0, 0), VertexRecord(-5, 7), Bytes{1}}))));
-  ReadVertices(CurrentLevel());
+  ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
   ASSERT_EQ(level.vertices.count(), 2);
   EXPECT_EQ(CurrentLevel().VertexAt(1)->x, -5.0);
   EXPECT_EQ(CurrentLevel().VertexAt(1)->y, 7.0);

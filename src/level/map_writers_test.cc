@@ -21,7 +21,7 @@ struct MapWritersTest : testing::Test {
   }
 
   static Bytes LumpData(const char *name) {
-    const Lump *lump = CurrentLevel().lumps->Find(name);
+    const Lump *lump = CurrentLumps()->Find(name);
     return lump ? lump->data : Bytes{};
   }
 };
@@ -54,14 +54,14 @@ TEST_F(MapWritersTest, ReadThenWriteGivesIdenticalLumps) {
     ASSERT_TRUE(LoadFixtureLevel(AwkwardLevel(hexen)));
     Bytes sectors = LumpData("SECTORS"), sides = LumpData("SIDEDEFS"),
           lines = LumpData("LINEDEFS");
-    ReadVertices(CurrentLevel());
-    ReadSectors(CurrentLevel());
-    ReadSidedefs(CurrentLevel());
-    hexen ? ReadHexenLinedefs(CurrentLevel()) : ReadLinedefs(CurrentLevel());
+    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
+    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
+    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
+    hexen ? ReadHexenLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS")) : ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
 
-    PutSectorLump(CurrentLevel());
-    PutSidedefLump(CurrentLevel());
-    hexen ? PutHexenLinedefLump(CurrentLevel()) : PutLinedefLump(CurrentLevel());
+    StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
+    StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
+    hexen ? StoreLevelLump("LINEDEFS", HexenLinedefLump(CurrentLevel(), TestReport())) : StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
 
     EXPECT_EQ(LumpData("SECTORS"), sectors);
     EXPECT_EQ(LumpData("SIDEDEFS"), sides);
@@ -83,8 +83,8 @@ TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
   end->index = 0x8001;
   map.AddLine(start, end, side);
 
-  PutSidedefLump(CurrentLevel());
-  PutLinedefLump(CurrentLevel());
+  StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
+  StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
 
   Bytes sides = LumpData("SIDEDEFS");
   ASSERT_EQ(sides.size(), 30u);
@@ -100,7 +100,7 @@ TEST_F(MapWritersTest, OverflowWarnsAndWritesEveryRecord) {
     ReleaseLevel();
     TestHost::messages.clear();
     for (int i = 0; i < count; i++) CurrentLevel().AllocSector()->index = i;
-    PutSectorLump(CurrentLevel());
+    StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
     EXPECT_EQ(LumpData("SECTORS").size(), 26u * count);
     EXPECT_EQ(TestHost::AllMessages(),
               count > 32767 ? "Warning: Number of sectors (32768) has OVERFLOWED the normal limit!\n"

@@ -31,8 +31,8 @@ struct MapLumps {
   Bytes vertexes, sectors, sidedefs, linedefs;
 
   static MapLumps Current() {
-    return {CurrentLevel().lumps->Find("VERTEXES")->data, CurrentLevel().lumps->Find("SECTORS")->data,
-            CurrentLevel().lumps->Find("SIDEDEFS")->data, CurrentLevel().lumps->Find("LINEDEFS")->data};
+    return {CurrentLumps()->Find("VERTEXES")->data, CurrentLumps()->Find("SECTORS")->data,
+            CurrentLumps()->Find("SIDEDEFS")->data, CurrentLumps()->Find("LINEDEFS")->data};
   }
   size_t lines() const { return linedefs.size() / 14; }
   std::pair<int, int> Vertex(int n) const {
@@ -51,10 +51,10 @@ struct MapLumps {
 };
 
 void WriteMapLumps() {
-  PutVertices(TestBsp(), "VERTEXES", false);
-  PutSectorLump(CurrentLevel());
-  PutSidedefLump(CurrentLevel());
-  PutLinedefLump(CurrentLevel());
+  StoreLevelLump("VERTEXES", VertexLump(TestBsp(), false));
+  StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
+  StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
+  StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
 }
 
 void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
@@ -132,10 +132,10 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
     const MapLumps in = MapLumps::Current();
     for (bool pack_sides : {false, true}) {
       ReleaseLevel();
-      ReadVertices(CurrentLevel());
-      ReadSectors(CurrentLevel());
-      ReadSidedefs(CurrentLevel());
-      ReadLinedefs(CurrentLevel());
+      ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
+      ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
+      ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
+      ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
       if (!pack_sides) {
         // Unpruned, the writers give back the very bytes that were read.
         WriteMapLumps();
@@ -143,7 +143,7 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      PruneLevel(CurrentLevel(), pack_sides, false);
+      PruneLevel(CurrentLevel(), TestReport(), TestProgress(), pack_sides, false);
       WriteMapLumps();
       CheckPruned(in, MapLumps::Current(), pack_sides);
     }

@@ -147,8 +147,8 @@ TEST_F(Reject, ConnectedLevelGetsAnAllZeroTable) {
 TEST_F(Reject, BuildStoresTheTableAsTheLevelsRejectLump) {
   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
   MakeLevel(3, {{1, 0}, {2, kNoSide, false}});
-  BuildSimpleReject(CurrentLevel());
-  const Lump *lump = CurrentLevel().lumps->Find("REJECT");
+  StoreLevelLump("REJECT", BuildSimpleReject(CurrentLevel(), TestReport(), TestProgress()));
+  const Lump *lump = CurrentLumps()->Find("REJECT");
   ASSERT_NE(lump, nullptr);
   EXPECT_EQ(lump->data, (std::vector<uint8_t>{0xE4, 0x00}));
   EXPECT_EQ(TestHost::messages.back(), "Added simple reject lump\n");

@@ -35,7 +35,7 @@ TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
   ASSERT_TRUE(AdvanceLevel());
   EXPECT_EQ(GetLevelName(), "MAP01");
   // A GL marker made for MAP01 is passed over on the way to MAP02.
-  CurrentLevel().lumps->NewGLLump("GL_VERT");
+  CurrentLumps()->NewGLLump("GL_VERT");
   ASSERT_TRUE(AdvanceLevel());
   EXPECT_EQ(GetLevelName(), "MAP02");
   EXPECT_FALSE(AdvanceLevel());
@@ -48,32 +48,32 @@ TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
 TEST_F(LevelLumpsTest, FindsTheCurrentLevelsLumps) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *nodes = CurrentLevel().lumps->Find("NODES");
+  Lump *nodes = CurrentLumps()->Find("NODES");
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->data, (Bytes{9, 9, 9, 9}));
-  EXPECT_EQ(CurrentLevel().lumps->Find("nodes"), nullptr);  // names compare exactly
-  EXPECT_EQ(CurrentLevel().lumps->Find("DEMO1"), nullptr);
+  EXPECT_EQ(CurrentLumps()->Find("nodes"), nullptr);  // names compare exactly
+  EXPECT_EQ(CurrentLumps()->Find("DEMO1"), nullptr);
   ASSERT_TRUE(AdvanceLevel());
-  EXPECT_EQ(CurrentLevel().lumps->Find("NODES"), nullptr);
+  EXPECT_EQ(CurrentLumps()->Find("NODES"), nullptr);
 }
 
 TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *old_nodes = CurrentLevel().lumps->Find("NODES");
-  Lump *nodes = CurrentLevel().lumps->NewLevelLump("NODES");
+  Lump *old_nodes = CurrentLumps()->Find("NODES");
+  Lump *nodes = CurrentLumps()->NewLevelLump("NODES");
   EXPECT_EQ(nodes, old_nodes);
   EXPECT_EQ(nodes->length, 0);
   EXPECT_TRUE(nodes->data.empty());
   EXPECT_EQ(nodes->start, 12 + 3 + 218);  // keeps its place: after PLAYPAL and the room
 
   ASSERT_TRUE(AdvanceLevel());
-  Lump *made = CurrentLevel().lumps->NewLevelLump("NODES");
+  Lump *made = CurrentLumps()->NewLevelLump("NODES");
   EXPECT_EQ(made, &TheWad().current_level->level_lumps.front());
   EXPECT_EQ(made->start, -1);
   EXPECT_EQ(made->out_start, -1);
   EXPECT_EQ(made->flags, 0);
-  AddToLump(CurrentLevel().lumps->NewLevelLump("SSECTORS"), "ss", 2);
+  AddToLump(CurrentLumps()->NewLevelLump("SSECTORS"), "ss", 2);
   AddToLump(made, "nodes", 5);
 
   std::string out = TempPath();
@@ -90,16 +90,16 @@ TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
 TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *vert = CurrentLevel().lumps->NewGLLump("GL_VERT");
+  Lump *vert = CurrentLumps()->NewGLLump("GL_VERT");
   AddToLump(vert, "abcd", 4);
-  EXPECT_EQ(CurrentLevel().lumps->NewGLLump("GL_VERT"), vert);
+  EXPECT_EQ(CurrentLumps()->NewGLLump("GL_VERT"), vert);
   EXPECT_EQ(vert->length, 0);
   EXPECT_EQ(vert->spare, 0);
 
   // The marker joins the directory, right after the level's, when the
   // level is placed.
   EXPECT_EQ(std::next(TheWad().directory.begin(), 2)->name, "DEMO1");
-  CurrentLevel().lumps->PlaceGLMarker(TheWad().directory);
+  CurrentLumps()->PlaceGLMarker(TheWad().directory);
   const LumpList &directory = TheWad().directory;
   auto marker = std::next(directory.begin(), 2);
   EXPECT_EQ(std::prev(marker)->name, "MAP01");
@@ -128,8 +128,8 @@ TEST_F(LevelLumpsTest, LongLevelNamesGetAGLLevelMarker) {
     std::string path = WriteTempWad(SquareRoom(c.level));
     ASSERT_EQ(LoadWad(path.c_str()), 0);
     ASSERT_TRUE(AdvanceLevel());
-    CurrentLevel().lumps->NewGLLump("GL_VERT");
-    CurrentLevel().lumps->PlaceGLMarker(TheWad().directory);
+    CurrentLumps()->NewGLLump("GL_VERT");
+    CurrentLumps()->PlaceGLMarker(TheWad().directory);
     const Lump &marker = *std::next(TheWad().directory.begin());
     EXPECT_EQ(marker.name, c.marker);
     EXPECT_EQ(std::string(marker.data.begin(), marker.data.end()), c.text);
@@ -141,7 +141,7 @@ TEST_F(LevelLumpsTest, LongLevelNamesGetAGLLevelMarker) {
 TEST_F(LevelLumpsTest, AddToLumpGrowsInSteps) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
-  Lump *lump = CurrentLevel().lumps->NewLevelLump("REJECT");
+  Lump *lump = CurrentLumps()->NewLevelLump("REJECT");
   AddToLump(lump, "", 0);
   EXPECT_EQ(lump->length, 0);
   EXPECT_EQ(lump->spare, 0);
@@ -182,7 +182,7 @@ TEST_F(LevelLumpsTest, LumpIsBlank) {
   LoadTwoLevels();
   ASSERT_TRUE(AdvanceLevel());
   for (const auto &c : cases) {
-    Lump *segs = CurrentLevel().lumps->NewLevelLump("SEGS");
+    Lump *segs = CurrentLumps()->NewLevelLump("SEGS");
     AddToLump(segs, c.data.data(), c.data.size());
     EXPECT_EQ(LumpIsBlank(segs), c.blank) << testing::PrintToString(c.data);
   }

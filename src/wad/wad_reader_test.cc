@@ -356,7 +356,7 @@ TEST_F(WadReaderTest, CutsLumpsToTheFile) {
     std::string path = WriteTempFile(file);
     ASSERT_EQ(LoadWad(path.c_str()), 0);
     ASSERT_TRUE(AdvanceLevel());
-    const Lump *vertexes = CurrentLevel().lumps->Find("VERTEXES");
+    const Lump *vertexes = CurrentLumps()->Find("VERTEXES");
     ASSERT_NE(vertexes, nullptr);
     EXPECT_EQ(vertexes->length, c.kept_length);
     EXPECT_EQ(vertexes->data.size(), static_cast<size_t>(c.kept_length));

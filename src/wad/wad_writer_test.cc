@@ -121,9 +121,9 @@ void BuildFakeLevel() {
   ASSERT_TRUE(AdvanceLevel());
   for (const char *name : {"BLOCKMAP", "REJECT", "SEGS", "SSECTORS", "NODES", "VERTEXES",
                            "SECTORS", "SIDEDEFS", "LINEDEFS"})
-    AddToLump(CurrentLevel().lumps->NewLevelLump(name), name, 3);
+    AddToLump(CurrentLumps()->NewLevelLump(name), name, 3);
   for (const char *name : {"GL_PVS", "GL_NODES", "GL_SSECT", "GL_SEGS", "GL_VERT"}) {
-    Lump *lump = CurrentLevel().lumps->NewGLLump(name);
+    Lump *lump = CurrentLumps()->NewGLLump(name);
     if (std::string(name) != "GL_PVS") AddToLump(lump, name, 4);
   }
   ASSERT_FALSE(AdvanceLevel());

@@ -1,4 +1,4 @@
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ std::vector<FixtureLump> RoomWithNodes(const Bytes &nodes = Bytes(28, 3),
   return Room({{"SEGS", segs}, {"SSECTORS", kOldSubsecs}, {"NODES", nodes}});
 }
 
-struct LevelSequenceTest : testing::Test {
+struct LevelBuildTest : testing::Test {
   TestHost host;
   BuildInfo info;
   WadImage out;
@@ -71,7 +71,7 @@ struct Mode {
   bool normal_written;  // map lumps (pruned) and normal nodes rewritten
 };
 
-class ModeTest : public LevelSequenceTest, public testing::WithParamInterface<Mode> {};
+class ModeTest : public LevelBuildTest, public testing::WithParamInterface<Mode> {};
 
 TEST_P(ModeTest, WritesWhatTheModeAsksFor) {
   const Mode &m = GetParam();
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mode{"Nothing", true, &BuildInfo::skip_gl_nodes, "Building _nothing_", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
+TEST_F(LevelBuildTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   struct Case {
     std::vector<FixtureLump> lumps;
     bool present;
@@ -131,12 +131,12 @@ TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   for (size_t i = 0; i < std::size(cases); i++) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(LoadFixtureLevel(cases[i].lumps));
-    EXPECT_EQ(NormalNodesPresent(CurrentLevel()), cases[i].present);
+    EXPECT_EQ(NormalNodesPresent(*CurrentLumps()), cases[i].present);
     ReleaseWads();
   }
 }
 
-TEST_F(LevelSequenceTest, V1WritesGLVertsWithoutMagic) {
+TEST_F(LevelBuildTest, V1WritesGLVertsWithoutMagic) {
   info.v1_gl_vertices = 1;
   Build(Room());
   EXPECT_TRUE(Has("GL_VERT"));
@@ -144,7 +144,7 @@ TEST_F(LevelSequenceTest, V1WritesGLVertsWithoutMagic) {
   EXPECT_TRUE(Has("SEGS"));
 }
 
-TEST_F(LevelSequenceTest, NoPruneKeepsEveryRecord) {
+TEST_F(LevelBuildTest, NoPruneKeepsEveryRecord) {
   info.prune_nothing = 1;
   Build(Room());
   ExpectHeading("Building normal and GL nodes");
@@ -152,7 +152,7 @@ TEST_F(LevelSequenceTest, NoPruneKeepsEveryRecord) {
   EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
 }
 
-TEST_F(LevelSequenceTest, KeepSectKeepsUnusedSectors) {
+TEST_F(LevelBuildTest, KeepSectKeepsUnusedSectors) {
   for (int keep : {0, 1}) {
     SCOPED_TRACE(keep);
     TestHost::messages.clear();
@@ -166,7 +166,7 @@ TEST_F(LevelSequenceTest, KeepSectKeepsUnusedSectors) {
   }
 }
 
-TEST_F(LevelSequenceTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
+TEST_F(LevelBuildTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
   Build(Room(), ".gwa");
   ExpectHeading("Building GL nodes");
   EXPECT_EQ(EntryNames(out),
@@ -177,7 +177,7 @@ TEST_F(LevelSequenceTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
   EXPECT_EQ(TestHost::CountMessages("reject"), 0);
 }
 
-TEST_F(LevelSequenceTest, NoRejectKeepsAnExistingRejectOnly) {
+TEST_F(LevelBuildTest, NoRejectKeepsAnExistingRejectOnly) {
   info.skip_reject = 1;
   Build(Room({{"REJECT", {0xAA}}}));
   EXPECT_EQ(Data("REJECT"), Bytes{0xAA});
@@ -186,7 +186,7 @@ TEST_F(LevelSequenceTest, NoRejectKeepsAnExistingRejectOnly) {
   EXPECT_EQ(Data("REJECT"), Bytes{0});
 }
 
-TEST_F(LevelSequenceTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
+TEST_F(LevelBuildTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
   info.full_reject = 1;
   Build(Room({{"REJECT", {0xAA}}}));
   EXPECT_EQ(Data("REJECT"), Bytes{0});  // one sector, which sees itself
@@ -211,7 +211,7 @@ std::vector<FixtureLump> HexenRoom(bool with_behavior) {
   return lumps;
 }
 
-TEST_F(LevelSequenceTest, BehaviorLumpMarksAHexenLevel) {
+TEST_F(LevelBuildTest, BehaviorLumpMarksAHexenLevel) {
   Build(HexenRoom(true));
   EXPECT_EQ(TestHost::CountMessages("Hexen level detected.\n"), 1);
   EXPECT_EQ(TestHost::CountMessages("Loaded 4 vertices, 1 sectors, 4 sides, 4 lines\n"), 1);
@@ -223,16 +223,16 @@ TEST_F(LevelSequenceTest, BehaviorLumpMarksAHexenLevel) {
   EXPECT_EQ(Data("BEHAVIOR"), (Bytes{'A', 'C', 'S', 0}));
 }
 
-TEST_F(LevelSequenceTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
+TEST_F(LevelBuildTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
   info.assume_hexen = 1;
   Build(HexenRoom(false));
   EXPECT_EQ(TestHost::CountMessages("Hexen level detected"), 0);
   EXPECT_EQ(Data("LINEDEFS").size(), 64u);
 }
 
-TEST_F(LevelSequenceTest, ReadLevelClaimsPolyobjectSectors) {
+TEST_F(LevelBuildTest, ReadLevelClaimsPolyobjectSectors) {
   ASSERT_TRUE(LoadFixtureLevel(HexenRoom(true)));
-  ReadLevel(TestInfo(), TestBsp());
+  ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
   for (const Linedef *line : CurrentLevel().linedefs) EXPECT_EQ(line->keep_whole, 1);
   EXPECT_EQ(SeriousWarnings(), 0);
   ReleaseLevel();
