@@ -54,6 +54,29 @@ class VertexPlaces {
   size_t count_ = 0;
 };
 
+// The walls leaving each vertex (its tips, sorted by angle), by the vertex:
+// the map's records know nothing of the node builder's. One open-addressed
+// table keyed by the vertex's address; what a lookup finds does not depend
+// on where the vertex lies in memory, only how long it takes.
+class VertexTipLists {
+ public:
+  // The vertex's first tip, none when it has none.
+  VertexTip *First(const Vertex *vertex) const;
+  // Where the vertex's first tip is kept, empty at the first call. Valid
+  // until the next call for another vertex.
+  VertexTip *&FirstOf(const Vertex *vertex);
+
+ private:
+  struct Slot {
+    const Vertex *vertex;
+    VertexTip *first;
+  };
+  size_t Home(const Vertex *vertex) const;
+  void Grow();
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // The node builder's state for one level: the map it builds on, where its
 // texts and ticks go, its settings, the records it makes (segs, subsectors,
 // nodes, vertex tips; split vertices join the map's vertices) and the pools
@@ -91,6 +114,9 @@ class BspBuild {
   Subsector *AllocSubsector() { return subsectors.Alloc(); }
   Node *AllocNode() { return nodes.Alloc(); }
   VertexTip *AllocVertexTip() { return vertex_tips.Alloc(); }
+  // The tips of every vertex, by the vertex.
+  VertexTipLists &tips() { return tips_; }
+  const VertexTipLists &tips() const { return tips_; }
   Seg *SegAt(int n) const { return segs.At(n); }
   Subsector *SubsectorAt(int n) const { return subsectors.At(n); }
 
@@ -128,6 +154,7 @@ class BspBuild {
   std::vector<const Seg *> leaf_segs_;
   std::vector<DividingLine> dividing_lines_;
   std::deque<Linedef> divider_lines_;
+  VertexTipLists tips_;
   VertexPlaces vertex_at_;
   bool vertex_at_filled_ = false;
 };

@@ -381,7 +381,7 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   twin_place->x = 5;
   VertexTip *tip = TestBsp().AllocVertexTip();
   tip->angle = 90;
-  AddTip(twin_place, tip);
+  AddTip(TestBsp().tips(), twin_place, tip);
 
   RecordIntersection(TestBsp(), &cuts, VertexAtPoint(5, 0), partition);
   RecordIntersection(TestBsp(), &cuts, VertexAtPoint(-3, 0), partition);
@@ -418,12 +418,12 @@ class MinisegGapTest : public SegDivisionTest {
     north->angle = 90;
     north->left_sector = west;
     north->right_sector = east;
-    AddTip(v, north);
+    AddTip(TestBsp().tips(), v, north);
     VertexTip *south = TestBsp().AllocVertexTip();
     south->angle = 270;
     south->left_sector = east;
     south->right_sector = west;
-    AddTip(v, south);
+    AddTip(TestBsp().tips(), v, south);
     return v;
   }
 

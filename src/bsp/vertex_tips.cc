@@ -24,15 +24,16 @@ void AddNewTip(BspBuild &bsp, Vertex *vertex, double angle, Sector *left, Sector
   tip->angle = angle;
   tip->left_sector = left;
   tip->right_sector = right;
-  AddTip(vertex, tip);
+  AddTip(bsp.tips(), vertex, tip);
 }
 
 Sector *SideSector(const Sidedef *side) { return side ? side->sector : nullptr; }
 
 }  // namespace
 
-void AddTip(Vertex *vertex, VertexTip *tip) {
-  VertexTip *current = vertex->tip_list;
+void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip) {
+  VertexTip *&first = tips.FirstOf(vertex);
+  VertexTip *current = first;
   while (current && current->next_tip) current = current->next_tip;
 
   // Walking back from the tail keeps tips within the tolerance of each
@@ -44,8 +45,8 @@ void AddTip(Vertex *vertex, VertexTip *tip) {
     tip->next_tip = current->next_tip;
     current->next_tip = tip;
   } else {
-    tip->next_tip = vertex->tip_list;
-    vertex->tip_list = tip;
+    tip->next_tip = first;
+    first = tip;
   }
   if (tip->next_tip) tip->next_tip->prev_tip = tip;
 }
@@ -62,19 +63,20 @@ void BuildVertexTips(BspBuild &bsp) {
   }
 }
 
-ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
+ProbeResult ProbeVertex(const VertexTipLists &tips, const Vertex *vertex, double dx, double dy) {
   double angle = AngleOf(dx, dy);
+  const VertexTip *first = tips.First(vertex);
 
-  for (const VertexTip *tip = vertex->tip_list; tip; tip = tip->next_tip) {
+  for (const VertexTip *tip = first; tip; tip = tip->next_tip) {
     if (std::fabs(tip->angle - angle) < TIP_TOLERANCE)
       return ProbeResult{0, tip->left_sector, tip->right_sector};  // a wall lies along it
   }
 
-  if (!vertex->tip_list) FailInternal("Vertex %d has no tips !", vertex->index);
+  if (!first) FailInternal("Vertex %d has no tips !", vertex->index);
 
   // The direction lies in the gap just clockwise of the first tip beyond it,
   // or, past the last tip, in the gap that wraps through 0.
-  const VertexTip *tip = vertex->tip_list;
+  const VertexTip *tip = first;
   Sector *sector = nullptr;
   for (;;) {
     if (tip->angle > angle + TIP_TOLERANCE) {
@@ -143,6 +145,46 @@ void VertexPlaces::Grow() {
   count_ = 0;
   for (const Slot &slot : old)
     if (slot.vertex) Add(slot.vertex);
+}
+
+// The address's bits stirred as VertexPlaces stirs a place's.
+size_t VertexTipLists::Home(const Vertex *vertex) const {
+  uint64_t z = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(vertex)) ^ 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  return static_cast<size_t>(z) & (slots_.size() - 1);
+}
+
+VertexTip *VertexTipLists::First(const Vertex *vertex) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = Home(vertex);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &slot = slots_[i];
+    if (slot.vertex == vertex) return slot.first;
+    if (!slot.vertex) return nullptr;
+  }
+}
+
+VertexTip *&VertexTipLists::FirstOf(const Vertex *vertex) {
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  size_t i = Home(vertex);
+  while (slots_[i].vertex && slots_[i].vertex != vertex) i = (i + 1) & (slots_.size() - 1);
+  if (!slots_[i].vertex) {
+    slots_[i] = {vertex, nullptr};
+    count_++;
+  }
+  return slots_[i].first;
+}
+
+void VertexTipLists::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{nullptr, nullptr});
+  for (const Slot &slot : old) {
+    if (!slot.vertex) continue;
+    size_t i = Home(slot.vertex);
+    while (slots_[i].vertex) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
 }
 
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {

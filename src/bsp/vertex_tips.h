@@ -15,8 +15,8 @@ struct ProbeResult {
 };
 
 void BuildVertexTips(BspBuild &bsp);
-void AddTip(Vertex *vertex, VertexTip *tip);
-ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy);
+void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip);
+ProbeResult ProbeVertex(const VertexTipLists &tips, const Vertex *vertex, double dx, double dy);
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y);
 Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *end);
 

@@ -19,13 +19,13 @@ class VertexTipsTest : public TreeFixture {
     tip->angle = angle;
     tip->left_sector = left;
     tip->right_sector = right;
-    AddTip(v, tip);
+    AddTip(TestBsp().tips(), v, tip);
     return tip;
   }
 
   static std::vector<VertexTip *> TipsOf(const Vertex *v) {
     std::vector<VertexTip *> tips;
-    for (VertexTip *t = v->tip_list; t; t = t->next_tip) tips.push_back(t);
+    for (VertexTip *t = TestBsp().tips().First(v); t; t = t->next_tip) tips.push_back(t);
     return tips;
   }
 };
@@ -74,7 +74,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
       {joint, 0, 1, {1, a, a}},                  // between 0 and 180: right side of 180
   };
   for (const Case &c : cases) {
-    ProbeResult r = ProbeVertex(c.vertex, c.dx, c.dy);
+    ProbeResult r = ProbeVertex(TestBsp().tips(), c.vertex, c.dx, c.dy);
     EXPECT_EQ(r.open, c.expected.open) << c.dx << "," << c.dy;
     EXPECT_EQ(r.left, c.expected.left) << c.dx << "," << c.dy;
     EXPECT_EQ(r.right, c.expected.right) << c.dx << "," << c.dy;
@@ -84,7 +84,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
 TEST_F(VertexTipsTest, ProbeOfAVertexWithoutTipsIsAnInternalError) {
   Vertex *v = VertexAtPoint(3, 4);
   v->index = 7;
-  EXPECT_FATAL(ProbeVertex(v, 1, 0));
+  EXPECT_FATAL(ProbeVertex(TestBsp().tips(), v, 1, 0));
   EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
             std::string::npos);
 }
@@ -99,9 +99,9 @@ TEST_F(VertexTipsTest, BuildVertexTipsGivesEveryLineTwoTipsFacingEachOther) {
 
   Vertex *v00 = one_sided->start_vertex;
   ASSERT_EQ(TipsOf(v00).size(), 1u);
-  EXPECT_EQ(v00->tip_list->angle, 90);
-  EXPECT_EQ(v00->tip_list->left_sector, nullptr);
-  EXPECT_EQ(v00->tip_list->right_sector, inside);
+  EXPECT_EQ(TestBsp().tips().First(v00)->angle, 90);
+  EXPECT_EQ(TestBsp().tips().First(v00)->left_sector, nullptr);
+  EXPECT_EQ(TestBsp().tips().First(v00)->right_sector, inside);
 
   // (0,64) ends the one-sided wall (looking back south) and starts the
   // two-sided one (looking east): sorted 0 then 270.
@@ -155,7 +155,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
       ASSERT_NE(v->normal_copy, nullptr);
       EXPECT_EQ(v->normal_copy->index, m.expected_copy);
       EXPECT_EQ(v->normal_copy->x, 4);
-      EXPECT_EQ(v->normal_copy->tip_list, nullptr);
+      EXPECT_EQ(TestBsp().tips().First(v->normal_copy), nullptr);
     }
   }
 }
@@ -201,7 +201,7 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
   EXPECT_NEAR(v->y, 5.7 + std::sqrt(0.5), 1e-9);
   EXPECT_EQ(v->ref_count, 3);
   EXPECT_EQ(v->index, 2);  // normal-numbered after the two map vertices
-  EXPECT_EQ(v->tip_list, nullptr);
+  EXPECT_EQ(TestBsp().tips().First(v), nullptr);
 
   CurrentLevel().make_normal_nodes = 0;
   Vertex *gl = NewVertexDegenerate(TestBsp(), start, end);
