@@ -65,6 +65,8 @@ class VertexTipLists {
   // Where the vertex's first tip is kept, empty at the first call. Valid
   // until the next call for another vertex.
   VertexTip *&FirstOf(const Vertex *vertex);
+  // Room for this many vertices without growing.
+  void Reserve(size_t vertices);
 
  private:
   struct Slot {
@@ -72,7 +74,7 @@ class VertexTipLists {
     VertexTip *first;
   };
   size_t Home(const Vertex *vertex) const;
-  void Grow();
+  void Grow(size_t size);
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };

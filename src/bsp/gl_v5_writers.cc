@@ -24,6 +24,7 @@ uint32_t Partner(const Seg *seg) {
 std::vector<uint8_t> V5GLSegLump(BspBuild &bsp) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(16 * static_cast<size_t>(bsp.next_seg_index));
   int count = AppendSegRecords(bsp, bytes, SegsWritten::WithMinisegs, "PutV5GLSegs",
                                [](const Seg *seg, std::vector<uint8_t> &out) {
                                  Record<16> record;
@@ -40,6 +41,7 @@ std::vector<uint8_t> V5GLSegLump(BspBuild &bsp) {
 std::vector<uint8_t> V5GLSubsectorLump(BspBuild &bsp) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(8 * static_cast<size_t>(bsp.subsectors.count()));
   for (const Subsector *subsector : bsp.subsectors) {
     Record<8> record;
     record.Put32(static_cast<uint32_t>(subsector->seg_total));
@@ -53,6 +55,7 @@ std::vector<uint8_t> V5GLSubsectorLump(BspBuild &bsp) {
 std::vector<uint8_t> V5GLNodeLump(BspBuild &bsp, const std::vector<Node *> &order) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(32 * order.size());
   for (const Node *node : order) WideNodeRecord(node).AppendTo(bytes);
   WarnVanillaOverflow(bsp, "GL nodes", static_cast<int>(order.size()));
   if (static_cast<int>(order.size()) != bsp.nodes.count())

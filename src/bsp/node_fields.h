@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/report.h"
@@ -31,10 +32,12 @@ class Record {
       bytes_[used_++] = static_cast<uint8_t>((value >> shift) & 0xFF);
     return *this;
   }
-  // Byte by byte: a range insert into a fresh vector draws a false
+  // Grown and copied: a range insert into a fresh vector draws a false
   // overflow warning from GCC 12.
   void AppendTo(std::vector<uint8_t> &bytes) const {
-    for (uint8_t byte : bytes_) bytes.push_back(byte);
+    const size_t at = bytes.size();
+    bytes.resize(at + Size);
+    std::memcpy(bytes.data() + at, bytes_, Size);
   }
 
  private:

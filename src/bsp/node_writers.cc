@@ -41,6 +41,7 @@ void WarnVanillaOverflow(BspBuild &bsp, const char *what, int count) {
 std::vector<uint8_t> VertexLump(BspBuild &bsp, bool gl, int first_count) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(4 * static_cast<size_t>(bsp.level().vertices.count()));
   int count = 0;
   for (const Vertex *vertex : bsp.level().vertices) {
     if (IsGLVertex(*vertex) != gl) continue;
@@ -77,6 +78,7 @@ std::vector<uint8_t> FixedGLVertexLump(BspBuild &bsp, const char *magic) {
 std::vector<uint8_t> SegLump(BspBuild &bsp) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(12 * static_cast<size_t>(bsp.next_seg_index));
   int count = AppendSegRecords(bsp, bytes, SegsWritten::WallsOnly, "PutSegs",
                                [](const Seg *seg, std::vector<uint8_t> &out) {
                                  Record<12> record;
@@ -92,6 +94,7 @@ std::vector<uint8_t> SegLump(BspBuild &bsp) {
 std::vector<uint8_t> GLSegLump(BspBuild &bsp) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(10 * static_cast<size_t>(bsp.next_seg_index));
   int count = AppendSegRecords(bsp, bytes, SegsWritten::WithMinisegs, "PutGLSegs",
                                [](const Seg *seg, std::vector<uint8_t> &out) {
                                  Record<10> record;
@@ -108,6 +111,7 @@ std::vector<uint8_t> GLSegLump(BspBuild &bsp) {
 std::vector<uint8_t> SubsectorLump(BspBuild &bsp, bool gl) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(4 * static_cast<size_t>(bsp.subsectors.count()));
   for (const Subsector *subsector : bsp.subsectors) {
     Record<4> record;
     record.Put16(subsector->seg_total).Put16(FirstSegNumber(subsector));
@@ -120,6 +124,7 @@ std::vector<uint8_t> SubsectorLump(BspBuild &bsp, bool gl) {
 std::vector<uint8_t> NodeLump(BspBuild &bsp, bool gl, const std::vector<Node *> &order) {
   bsp.progress().Tick();
   std::vector<uint8_t> bytes;
+  bytes.reserve(28 * order.size());
   for (const Node *node : order) {
     StoredPartition line = PartitionOf(node);
     Record<28> record;

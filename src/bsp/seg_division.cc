@@ -406,12 +406,13 @@ void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, cons
   cut->vertex = vertex;
   cut->distance_along = AlongDistance(partition, vertex->x, vertex->y);
 
-  ProbeResult back = ProbeVertex(bsp.tips(), vertex, -partition->delta_x, -partition->delta_y);
+  const VertexTip *tips = bsp.tips().First(vertex);
+  ProbeResult back = ProbeVertex(tips, vertex, -partition->delta_x, -partition->delta_y);
   cut->opens_back = back.open;
   cut->back_left = back.left;
   cut->back_right = back.right;
 
-  ProbeResult ahead = ProbeVertex(bsp.tips(), vertex, partition->delta_x, partition->delta_y);
+  ProbeResult ahead = ProbeVertex(tips, vertex, partition->delta_x, partition->delta_y);
   cut->opens_ahead = ahead.open;
   cut->ahead_left = ahead.left;
   cut->ahead_right = ahead.right;

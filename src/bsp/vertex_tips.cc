@@ -53,6 +53,7 @@ void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip) {
 
 void BuildVertexTips(BspBuild &bsp) {
   bsp.progress().Tick();
+  bsp.tips().Reserve(static_cast<size_t>(bsp.level().vertices.count()));
   for (Linedef *line : bsp.level().linedefs) {
     Sector *left = SideSector(line->left_side);
     Sector *right = SideSector(line->right_side);
@@ -63,9 +64,8 @@ void BuildVertexTips(BspBuild &bsp) {
   }
 }
 
-ProbeResult ProbeVertex(const VertexTipLists &tips, const Vertex *vertex, double dx, double dy) {
+ProbeResult ProbeVertex(const VertexTip *first, const Vertex *vertex, double dx, double dy) {
   double angle = AngleOf(dx, dy);
-  const VertexTip *first = tips.First(vertex);
 
   for (const VertexTip *tip = first; tip; tip = tip->next_tip) {
     if (std::fabs(tip->angle - angle) < TIP_TOLERANCE)
@@ -166,7 +166,7 @@ VertexTip *VertexTipLists::First(const Vertex *vertex) const {
 }
 
 VertexTip *&VertexTipLists::FirstOf(const Vertex *vertex) {
-  if (2 * (count_ + 1) > slots_.size()) Grow();
+  if (2 * (count_ + 1) > slots_.size()) Grow(slots_.empty() ? 1024 : 2 * slots_.size());
   size_t i = Home(vertex);
   while (slots_[i].vertex && slots_[i].vertex != vertex) i = (i + 1) & (slots_.size() - 1);
   if (!slots_[i].vertex) {
@@ -176,9 +176,15 @@ VertexTip *&VertexTipLists::FirstOf(const Vertex *vertex) {
   return slots_[i].first;
 }
 
-void VertexTipLists::Grow() {
+void VertexTipLists::Reserve(size_t vertices) {
+  size_t size = 1024;
+  while (size < 2 * vertices) size *= 2;
+  if (size > slots_.size()) Grow(size);
+}
+
+void VertexTipLists::Grow(size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{nullptr, nullptr});
+  slots_.assign(size, Slot{nullptr, nullptr});
   for (const Slot &slot : old) {
     if (!slot.vertex) continue;
     size_t i = Home(slot.vertex);

@@ -16,7 +16,9 @@ struct ProbeResult {
 
 void BuildVertexTips(BspBuild &bsp);
 void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip);
-ProbeResult ProbeVertex(const VertexTipLists &tips, const Vertex *vertex, double dx, double dy);
+// What lies around a vertex in the direction (dx, dy), from its first tip
+// (tips.First(vertex)).
+ProbeResult ProbeVertex(const VertexTip *first, const Vertex *vertex, double dx, double dy);
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y);
 Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *end);
 

@@ -74,7 +74,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
       {joint, 0, 1, {1, a, a}},                  // between 0 and 180: right side of 180
   };
   for (const Case &c : cases) {
-    ProbeResult r = ProbeVertex(TestBsp().tips(), c.vertex, c.dx, c.dy);
+    ProbeResult r = ProbeVertex(TestBsp().tips().First(c.vertex), c.vertex, c.dx, c.dy);
     EXPECT_EQ(r.open, c.expected.open) << c.dx << "," << c.dy;
     EXPECT_EQ(r.left, c.expected.left) << c.dx << "," << c.dy;
     EXPECT_EQ(r.right, c.expected.right) << c.dx << "," << c.dy;
@@ -84,7 +84,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
 TEST_F(VertexTipsTest, ProbeOfAVertexWithoutTipsIsAnInternalError) {
   Vertex *v = VertexAtPoint(3, 4);
   v->index = 7;
-  EXPECT_FATAL(ProbeVertex(TestBsp().tips(), v, 1, 0));
+  EXPECT_FATAL(ProbeVertex(TestBsp().tips().First(v), v, 1, 0));
   EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
             std::string::npos);
 }
