@@ -28,24 +28,24 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
-void Fatal(const char *format, ...) {
+void Fatal(void *, const char *format, ...) {
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
   std::exit(1);
 }
-void Silent(const char *, ...) {}
-void NoTick() {}
-int NoDisplay(int) { return 0; }
-void NoTitle(const char *) {}
-void NoBar(int, int) {}
-void NoText(int, const char *) {}
-void NoEnd() {}
+void Silent(void *, const char *, ...) {}
+void NoTick(void *) {}
+int NoDisplay(void *, int) { return 0; }
+void NoTitle(void *, const char *) {}
+void NoBar(void *, int, int) {}
+void NoText(void *, int, const char *) {}
+void NoEnd(void *) {}
 
 const BuildFuncs kSilentHost{Fatal, Silent, NoTick, NoDisplay, NoTitle,
                              NoBar, NoBar,  NoText, NoEnd};
@@ -61,40 +61,34 @@ class LevelFixture {
  public:
   explicit LevelFixture(const std::string &level, const std::string &path = WadPath()) {
     host_.funcs = kSilentHost;
+    host_.funcs.context = &host_;
     host_.info.rebuild_normal_nodes = 1;
     host_.info.hide_progress = 1;
-    loaded_ = LoadWad(path.c_str()) == 0;
-    while (loaded_ && AdvanceLevel())
-      if (GetLevelName() == level) {
+    loaded_ = wad_.Load(path.c_str()) == 0;
+    while (loaded_ && wad_.NextLevel())
+      if (wad_.level()->level.name() == level) {
         found_ = true;
         break;
       }
   }
-  ~LevelFixture() {
-    DropLevel();
-    ReleaseWads();
-  }
   bool ok() const { return loaded_ && found_; }
 
+  // The level read afresh, its segs filed in a new root block.
   SegBlock *FreshRoot() {
-    DropLevel();
-    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-    root_ = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-    return root_;
+    TestLevel &test = *wad_.FreshLevel();
+    ReadLevelMap(host_.info, *test.lumps, test.bsp);
+    SetupBlockGrid(test.grid, test.level, host_.report);
+    return MakeSegs(test.bsp, BlockGridArea(test.grid));
   }
+
+  TestHost &host() { return host_; }
+  BspBuild &bsp() { return wad_.level()->bsp; }
 
  private:
-  void DropLevel() {
-    if (root_) RecycleBlock(TestBsp(), root_);
-    root_ = nullptr;
-    ReleaseLevel();
-  }
-
   TestHost host_;
+  TestWad wad_{host_};
   bool loaded_ = false;
   bool found_ = false;
-  SegBlock *root_ = nullptr;
 };
 
 void ChooseRootPartition(benchmark::State &state, const char *level) {
@@ -106,7 +100,7 @@ void ChooseRootPartition(benchmark::State &state, const char *level) {
   SegBlock *root = fixture.FreshRoot();
   state.counters["segs"] = root->real_count + root->mini_count;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 4));
+    benchmark::DoNotOptimize(ChoosePartition(fixture.host().progress, fixture.bsp().split_factor(), root, 4));
   }
 }
 
@@ -119,9 +113,9 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
   for (auto _ : state) {
     state.PauseTiming();
     SegBlock *root = fixture.FreshRoot();
-    const Seg *partition = ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 4);
-    SegBlock *left = TakeBlock(TestBsp());
-    SegBlock *right = TakeBlock(TestBsp());
+    const Seg *partition = ChoosePartition(fixture.host().progress, fixture.bsp().split_factor(), root, 4);
+    SegBlock *left = TakeBlock(fixture.bsp());
+    SegBlock *right = TakeBlock(fixture.bsp());
     *left = *root;
     left->children[0] = left->children[1] = nullptr;
     left->seg_list = nullptr;
@@ -130,12 +124,12 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
     Intersection *cuts = nullptr;
     state.ResumeTiming();
 
-    SeparateSegs(TestBsp(), root, partition, left, right, &cuts);
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
+    SeparateSegs(fixture.bsp(), root, partition, left, right, &cuts);
+    MakeMinisegs(fixture.bsp(), partition, left, right, &cuts);
 
     state.PauseTiming();
-    RecycleBlock(TestBsp(), left);
-    RecycleBlock(TestBsp(), right);
+    RecycleBlock(fixture.bsp(), left);
+    RecycleBlock(fixture.bsp(), right);
     state.ResumeTiming();
   }
 }
@@ -155,7 +149,7 @@ void BuildRingTree(benchmark::State &state) {
       state.ResumeTiming();
       Node *node = nullptr;
       Subsector *subsector = nullptr;
-      benchmark::DoNotOptimize(BuildNodeTree(TestBsp(), root, &node, &subsector, 0));
+      benchmark::DoNotOptimize(BuildNodeTree(fixture.bsp(), root, &node, &subsector, 0));
     }
   }
   std::remove(path.c_str());

@@ -11,13 +11,13 @@
 
 namespace {
 
-void IgnoreText(const char *, ...) {}
-void IgnoreTick() {}
-int BeginDisplay(int) { return 1; }
-void IgnoreTitle(const char *) {}
-void IgnoreBar(int, int) {}
-void IgnoreBarText(int, const char *) {}
-void IgnoreEnd() {}
+void IgnoreText(void *, const char *, ...) {}
+void IgnoreTick(void *) {}
+int BeginDisplay(void *, int) { return 1; }
+void IgnoreTitle(void *, const char *) {}
+void IgnoreBar(void *, int, int) {}
+void IgnoreBarText(void *, int, const char *) {}
+void IgnoreEnd(void *) {}
 
 // report_fatal returns: the engine unwinds and RunBuild returns BuildFailed.
 const BuildFuncs kQuietHost = {IgnoreText, IgnoreText, IgnoreTick,    BeginDisplay, IgnoreTitle,

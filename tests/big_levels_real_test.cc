@@ -43,28 +43,20 @@ int RunTarvik(const std::vector<std::string> &args, std::string &log) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// freedoom2's levels, each read once.
-const DoomLevel *Freedoom2Level(const std::string &name) {
-  static std::map<std::string, DoomLevel> levels;
-  if (!levels.count(name)) {
-    std::string error;
-    if (!ReadDoomLevel(RealWadPath("freedoom2.wad"), name, levels[name], error)) {
-      ADD_FAILURE() << error;
-      return nullptr;
-    }
-  }
-  return &levels[name];
-}
-
 // Writes the tiled level to a temporary WAD; empty on failure.
 std::string TiledWad(const std::vector<std::pair<std::string, int>> &parts) {
+  std::map<std::string, DoomLevel> levels;  // freedoom2's, each read once
   std::vector<const DoomLevel *> copies;
-  for (const auto &[name, count] : parts)
-    for (int n = 0; n < count; n++) {
-      const DoomLevel *level = Freedoom2Level(name);
-      if (!level) return "";
-      copies.push_back(level);
+  for (const auto &[name, count] : parts) {
+    if (!levels.count(name)) {
+      std::string error;
+      if (!ReadDoomLevel(RealWadPath("freedoom2.wad"), name, levels[name], error)) {
+        ADD_FAILURE() << error;
+        return "";
+      }
     }
+    for (int n = 0; n < count; n++) copies.push_back(&levels[name]);
+  }
   DoomLevel tiled;
   std::string error, path = TempPath(".wad");
   if (!TileLevels(copies, TileLimits(), tiled, error) ||

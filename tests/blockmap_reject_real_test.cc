@@ -18,7 +18,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -36,12 +36,12 @@ struct RawLevel {
   int sector_count = 0;
 };
 
-RawLevel ReadRawLevel() {
+RawLevel ReadRawLevel(const TestLevel *test) {
   RawLevel raw;
-  const auto &verts = CurrentLumps()->Find("VERTEXES")->data;
-  const auto &lines = CurrentLumps()->Find("LINEDEFS")->data;
-  const auto &sides = CurrentLumps()->Find("SIDEDEFS")->data;
-  raw.sector_count = static_cast<int>(CurrentLumps()->Find("SECTORS")->data.size() / 26);
+  const auto &verts = test->lumps->Find("VERTEXES")->data;
+  const auto &lines = test->lumps->Find("LINEDEFS")->data;
+  const auto &sides = test->lumps->Find("SIDEDEFS")->data;
+  raw.sector_count = static_cast<int>(test->lumps->Find("SECTORS")->data.size() / 26);
   for (size_t at = 0; at + 30 <= sides.size(); at += 30) raw.side_sector.push_back(U16(sides, at + 28));
   for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
     size_t v1 = static_cast<size_t>(U16(lines, at)) * 4, v2 = static_cast<size_t>(U16(lines, at + 2)) * 4;
@@ -169,39 +169,32 @@ void CheckReject(const RawLevel &raw, const std::vector<uint8_t> &table) {
   EXPECT_EQ(wrong, 0u);
 }
 
-class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-    CurrentGrid() = BlockGrid();
-  }
-};
+class BlockmapRejectRealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
   REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   int levels = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    SCOPED_TRACE(GetLevelName());
-    ReleaseLevel();
-    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
-    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
-    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
-    ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
-    int warnings = SeriousWarnings();
-    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-    StoreLevelLump("BLOCKMAP", BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit,
-                                             TestReport(), TestProgress()));
-    bool truncated = SeriousWarnings() > warnings;
-    StoreLevelLump("REJECT", BuildSimpleReject(CurrentLevel(), TestReport(), TestProgress()));
+    SCOPED_TRACE(test->level.name());
+    ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+    ReadSectors(test->level, test->lumps->Find("SECTORS"));
+    ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+    ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
+    int warnings = host.report.serious_warnings();
+    SetupBlockGrid(test->grid, test->level, host.report);
+    test->Store("BLOCKMAP", BuildBlockmap(test->grid, test->level, host.info.blockmap_limit,
+                                          host.report, host.progress));
+    bool truncated = host.report.serious_warnings() > warnings;
+    test->Store("REJECT", BuildSimpleReject(test->level, host.report, host.progress));
 
-    RawLevel raw = ReadRawLevel();
-    ParsedBlockmap bm = ParseBlockmap(CurrentLumps()->Find("BLOCKMAP")->data);
+    RawLevel raw = ReadRawLevel(test);
+    ParsedBlockmap bm = ParseBlockmap(test->lumps->Find("BLOCKMAP")->data);
     CheckBlockmap(raw, bm, truncated);
-    CheckReject(raw, CurrentLumps()->Find("REJECT")->data);
+    CheckReject(raw, test->lumps->Find("REJECT")->data);
     if (HasFailure()) break;
   }
   EXPECT_GT(levels, 0);

@@ -24,7 +24,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "real_wads.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -96,13 +96,13 @@ double Along(const Seg *seg, const Vertex *v) {
 
 // The pieces of each linedef side, in order along it, must run from its
 // first vertex to its last through shared split vertices.
-void CheckCoverage(const std::vector<const Seg *> &segs, const std::string &level) {
+void CheckCoverage(const TestLevel *test, const std::vector<const Seg *> &segs, const std::string &level) {
   std::map<std::pair<const Linedef *, int>, std::vector<const Seg *>> pieces;
   for (const Seg *seg : segs)
     if (seg->linedef) pieces[{seg->linedef, seg->side}].push_back(seg);
 
   int sides = 0;
-  for (const Linedef *line : CurrentLevel().linedefs) {
+  for (const Linedef *line : test->level.linedefs) {
     for (int side : {0, 1}) {
       const Sidedef *sidedef = side == 0 ? line->right_side : line->left_side;
       if (!sidedef) continue;
@@ -132,7 +132,7 @@ void CheckCoverage(const std::vector<const Seg *> &segs, const std::string &leve
   EXPECT_EQ(sides, static_cast<int>(pieces.size())) << level << ": segs of sides that do not exist";
 }
 
-void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level) {
+void CheckLevel(const TestLevel *test, Node *root, Subsector *root_subsector, const std::string &level) {
   std::vector<const Seg *> segs;
   if (root) {
     CollectSegs(root->left, &segs);
@@ -150,23 +150,16 @@ void CheckLevel(Node *root, Subsector *root_subsector, const std::string &level)
   std::set<const Seg *> distinct(segs.begin(), segs.end());
   EXPECT_EQ(distinct.size(), segs.size()) << level << ": a seg is held twice";
   int dropped = 0;
-  for (const Seg *seg : TestBsp().segs) {
+  for (const Seg *seg : test->bsp.segs) {
     if (seg->out_index != RemovedSeg) continue;
     dropped++;
     EXPECT_EQ(seg->linedef, nullptr) << level << ": a wall was dropped";
     EXPECT_EQ(distinct.count(seg), 0u) << level << ": a dropped miniseg is still held";
   }
-  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, TestBsp().segs.count()) << level;
+  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, test->bsp.segs.count()) << level;
 
-  CheckCoverage(segs, level);
+  CheckCoverage(test, segs, level);
 }
-
-// Frees the level and the pools however the level's checks end.
-struct LevelRelease {
-  ~LevelRelease() {
-    ReleaseLevel();
-  }
-};
 
 class BspTreeRealLevels : public ::testing::TestWithParam<const char *> {};
 
@@ -175,25 +168,23 @@ TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
-  host.Install();
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
 
   int levels = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    LevelRelease release;
-    std::string level = GetLevelName();
-    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+    std::string level = test->level.name();
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
+    SegBlock *root_block = MakeSegs(test->bsp, BlockGridArea(test->grid));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    TreeResult result = BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0);
-    RecycleBlock(TestBsp(), root_block);
+    TreeResult result = BuildNodeTree(test->bsp, root_block, &root, &root_subsector, 0);
+    RecycleBlock(test->bsp, root_block);
     EXPECT_EQ(result, TreeResult::Built) << level;
-    if (result == TreeResult::Built) CheckLevel(root, root_subsector, level);
+    if (result == TreeResult::Built) CheckLevel(test, root, root_subsector, level);
   }
-  ReleaseWads();
   EXPECT_GT(levels, 0);
 }
 

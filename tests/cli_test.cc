@@ -239,25 +239,34 @@ TEST(Cli, FailedBuildEndsWithCodeFiveAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(folder.path + "/out.wad"));
 }
 
-// Redirecting standard output to a file keeps the progress on the screen.
-TEST(Cli, MessagesGoToStandardOutputAndProgressToTheErrorStream) {
+// Messages go to standard output; with the output redirected (a log, as
+// here) no progress is drawn, with or without -noprog.
+TEST(Cli, MessagesGoToStandardOutputAndNoProgressIntoALog) {
   for (bool hidden : {false, true}) {
     TempFolder folder;
     WriteSquareRoom(folder.path + "/room.wad");
     std::vector<std::string> args = {"room.wad", "-o", "built.wad"};
     if (hidden) args.push_back("-noprog");
     Outcome run = RunTarvik(args, folder);
-    SCOPED_TRACE(hidden ? "-noprog" : "with progress");
+    SCOPED_TRACE(hidden ? "-noprog" : "without -noprog");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("Total serious warnings: 0\n"), std::string::npos) << run.out;
     EXPECT_TRUE(std::filesystem::exists(folder.path + "/built.wad"));
-    if (hidden) {
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_NE(run.err.find("--100%--\b\b\b\b\b\b\b\b"), std::string::npos);
-      EXPECT_EQ(run.err.find_first_not_of(" -%0123456789\b"), std::string::npos) << run.err;
-    }
+    EXPECT_EQ(run.err, "");
   }
+}
+
+// On a terminal (a pseudo-terminal made by script(1)) the percentage is drawn.
+TEST(Cli, ProgressIsDrawnOnATerminal) {
+  TempFolder folder;
+  WriteSquareRoom(folder.path + "/room.wad");
+  std::string inner = Quote(TARVIK_BINARY) + " room.wad -o built.wad";
+  std::string command = "cd " + Quote(folder.path) + " && script -qec " + Quote(inner) +
+                        " /dev/null >tty.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string tty = ReadFile(folder.path + "/tty.txt");
+  EXPECT_NE(tty.find("--100%--\b\b\b\b\b\b\b\b"), std::string::npos) << tty;
+  EXPECT_NE(tty.find("Total serious warnings: 0"), std::string::npos) << tty;
 }
 
 // -maps: the levels it names are built, the others copied as they came; a

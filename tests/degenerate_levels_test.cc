@@ -168,7 +168,7 @@ TEST_F(DegenerateLevelTest, VertexNumbersPastTheClassicFieldsChooseTheExtendedFo
                                {first + 2, first + 3, 2, -1}, {first + 3, first, 3, -1}};
 
     host.info = BuildInfo{};
-    TestHost::messages.clear();
+    host.messages.clear();
     host.info.prune_nothing = 1;  // keeps the unused vertices
     for (const std::string &option : c.options) {
       if (option == "-v5") host.info.v5_gl_nodes = 1;
@@ -191,9 +191,9 @@ TEST_F(DegenerateLevelTest, VertexNumbersPastTheClassicFieldsChooseTheExtendedFo
       ExpectNodesReferToWrittenRecords(image);
     }
     if (c.message) {
-      EXPECT_EQ(TestHost::CountMessages(c.message), 1) << c.name;
+      EXPECT_EQ(host.CountMessages(c.message), 1) << c.name;
     }
-    EXPECT_EQ(TestHost::CountMessages("written as"), c.message ? 1 : 0) << c.name;
+    EXPECT_EQ(host.CountMessages("written as"), c.message ? 1 : 0) << c.name;
   }
 }
 

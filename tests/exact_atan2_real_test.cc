@@ -34,7 +34,7 @@
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void CollectSubsectors(const NodeChild &child, std::vector<const Subsector *> *o
   CollectSubsectors(child.child_node->right, out);
 }
 
-void GatherDeltas(const Node *root, Subsector *root_subsector, DeltaSet *deltas) {
+void GatherDeltas(const TestLevel *test, const Node *root, Subsector *root_subsector, DeltaSet *deltas) {
   std::vector<const Subsector *> subsectors;
   if (root) {
     CollectSubsectors(root->left, &subsectors);
@@ -92,7 +92,7 @@ void GatherDeltas(const Node *root, Subsector *root_subsector, DeltaSet *deltas)
       on_line[seg->origin_linedef].insert(seg->end_vertex);
     }
   }
-  for (const Linedef *line : CurrentLevel().linedefs)
+  for (const Linedef *line : test->level.linedefs)
     deltas->AddBothWays(line->start_vertex, line->end_vertex);
   for (const auto &[line, vertex_set] : on_line) {
     ASSERT_NE(line, nullptr) << "a seg on no linedef's line";
@@ -102,12 +102,6 @@ void GatherDeltas(const Node *root, Subsector *root_subsector, DeltaSet *deltas)
   }
 }
 
-struct LevelRelease {
-  ~LevelRelease() {
-    ReleaseLevel();
-  }
-};
-
 class ExactAtan2RealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
@@ -115,23 +109,22 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
 
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
-  host.Install();
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   size_t total = 0;
   int library_differs = 0;
-  while (AdvanceLevel()) {
-    LevelRelease release;
-    std::string level = GetLevelName();
-    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-    SegBlock *root_block = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+  while (TestLevel *test = wad.NextLevel()) {
+    std::string level = test->level.name();
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
+    SegBlock *root_block = MakeSegs(test->bsp, BlockGridArea(test->grid));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    TreeResult result = BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0);
-    RecycleBlock(TestBsp(), root_block);
+    TreeResult result = BuildNodeTree(test->bsp, root_block, &root, &root_subsector, 0);
+    RecycleBlock(test->bsp, root_block);
     ASSERT_EQ(result, TreeResult::Built) << level;
     DeltaSet deltas;
-    GatherDeltas(root, root_subsector, &deltas);
+    GatherDeltas(test, root, root_subsector, &deltas);
     total += deltas.size();
     deltas.ForEach([&](double dx, double dy) {
       double ours = ExactAtan2(dy, dx);
@@ -145,7 +138,6 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
       }
     });
   }
-  ReleaseWads();
   std::printf("%s: %zu distinct deltas, the C library's atan2 differs on %d\n", GetParam(), total,
               library_differs);
   EXPECT_GT(total, 10000u);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "split_mix.h"
+
 namespace {
 
 int U16(const LumpData &d, size_t at) { return d[at] | d[at + 1] << 8; }
@@ -12,16 +14,6 @@ int S16(const LumpData &d, size_t at) { return static_cast<int16_t>(U16(d, at));
 double Cross(NodeVertex o, NodeVertex a, NodeVertex b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
-
-uint64_t SplitMix64(uint64_t &state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// A number in [0, 1) from the top 53 bits.
-double Unit(uint64_t &state) { return (SplitMix64(state) >> 11) * (1.0 / 9007199254740992.0); }
 
 constexpr double kStrip = 64;
 
@@ -143,9 +135,9 @@ int SubsectorSector(const NodeModel &model, const MapGeometry &map, int subsecto
 PointFigures SamplePoints(const NodeModel &model, const MapGeometry &map,
                           const SectorFinder &finder, uint64_t seed, int samples) {
   PointFigures figures;
-  uint64_t state = seed;
+  SplitMix random(seed);
   for (int n = 0; n < samples; n++) {
-    double u = Unit(state), v = Unit(state);
+    double u = random.Unit(), v = random.Unit();
     NodeVertex p{map.min_x + u * (map.max_x - map.min_x), map.min_y + v * (map.max_y - map.min_y)};
     figures.sampled++;
     int expected = finder.SectorAt(p);

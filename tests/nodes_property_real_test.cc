@@ -27,6 +27,7 @@
 #include "build/tarvik.h"
 #include "test_host.h"
 #include "real_wads.h"
+#include "split_mix.h"
 
 namespace {
 
@@ -449,27 +450,6 @@ struct PointFigures {
   long wrong_normal = 0, wrong_gl = 0;
 };
 
-// splitmix64: the same numbers from every compiler and standard library,
-// unlike std::hash and the std:: distributions.
-class SplitMix64 {
- public:
-  explicit SplitMix64(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [lo, hi): 53 random bits as a fraction (exact), then scaled
-  // and shifted, each step rounded once.
-  double Between(double lo, double hi) {
-    return lo + static_cast<double>(Next() >> 11) * 0x1.0p-53 * (hi - lo);
-  }
-
- private:
-  uint64_t state_;
-};
-
 // FNV-1a of the level name: each level has its own points.
 uint64_t SeedOf(const std::string &level) {
   uint64_t hash = 0xCBF29CE484222325u;
@@ -481,10 +461,10 @@ PointFigures SamplePoints(const NodeSet &normal, const NodeSet &gl, const MapDat
                           const std::string &level, int samples) {
   PointFigures figures;
   SectorFinder finder(map);
-  SplitMix64 random(SeedOf(level));
+  SplitMix random(SeedOf(level));
   for (int n = 0; n < samples; n++) {
-    double x = random.Between(map.min_x, map.max_x);  // x first, then y
-    Point p{x, random.Between(map.min_y, map.max_y)};
+    double x = random.UniformBetween(map.min_x, map.max_x);  // x first, then y
+    Point p{x, random.UniformBetween(map.min_y, map.max_y)};
     figures.sampled++;
     int expected = finder.SectorAt(p);
     if (expected == -1) continue;
@@ -518,7 +498,7 @@ std::string BuildWithNewNodes(const std::string &input) {
   EXPECT_EQ(ValidateSettings(info, comms), BuildSucceeded) << comms.error_text;
   int result = RunBuild(info, host.funcs, comms);
   EXPECT_EQ(result, BuildSucceeded) << comms.error_text;
-  EXPECT_EQ(TestHost::fatal, "");
+  EXPECT_EQ(host.fatal, "");
   return result == BuildSucceeded ? output : "";
 }
 

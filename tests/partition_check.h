@@ -20,7 +20,7 @@
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 struct PartitionCheckFigures {
   int levels = 0;
@@ -57,7 +57,7 @@ class ReferenceObserver : public PartitionObserver {
     const Seg *expected = reference_partition::Choice(top, factor_);
     if (partition != expected) {
       figures_->differing++;
-      ADD_FAILURE() << GetLevelName() << " node " << figures_->nodes - 1 << " of "
+      ADD_FAILURE() << level <<  " node " << figures_->nodes - 1 << " of "
                     << segs.size() << " segs: the search chose another partition than the rule";
     }
   }
@@ -70,6 +70,8 @@ class ReferenceObserver : public PartitionObserver {
     figures_->search.rescored_candidates += f.rescored_candidates;
     figures_->search.changed_segs += f.changed_segs;
   }
+
+  std::string level;  // the name of the level being built
 
  private:
   int every_;
@@ -85,29 +87,27 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
   PartitionCheckFigures figures;
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
-  host.Install();
-  EXPECT_EQ(LoadWad(path.c_str()), 0) << path;
+  TestWad wad(host);
+  EXPECT_EQ(wad.Load(path.c_str()), 0) << path;
   ReferenceObserver observer(every, host.info.split_factor, &figures);
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     figures.levels++;
-    ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
-    SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-    BBox area = BlockGridArea(CurrentGrid());
+    observer.level = test->level.name();
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
+    BBox area = BlockGridArea(test->grid);
     area.min_x += area_inset;
     area.min_y += area_inset;
     area.max_x -= area_inset;
     area.max_y -= area_inset;
-    TestBsp().set_search_threads(threads);
-    SegBlock *root_block = MakeSegs(TestBsp(), area);
+    test->bsp.set_search_threads(threads);
+    SegBlock *root_block = MakeSegs(test->bsp, area);
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;
-    EXPECT_EQ(BuildNodeTree(TestBsp(), root_block, &root, &root_subsector, 0, &observer), TreeResult::Built)
-        << GetLevelName();
-    RecycleBlock(TestBsp(), root_block);
-    TestBsp().set_search_threads(1);
-    ReleaseLevel();
+    EXPECT_EQ(BuildNodeTree(test->bsp, root_block, &root, &root_subsector, 0, &observer), TreeResult::Built)
+        << test->level.name();
+    RecycleBlock(test->bsp, root_block);
   }
-  ReleaseWads();
   return figures;
 }
 

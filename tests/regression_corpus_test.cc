@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "base/report.h"
-#include "bsp/bsp_build.h"
 #include "build/tarvik.h"
 #include "gl_output_check.h"
 #include "level/level.h"
 #include "test_host.h"
 #include "wad_fixture.h"
-#include "test_world.h"
 
 namespace {
 
@@ -66,14 +64,6 @@ std::vector<std::string> OptionsFor(const fs::path &file) {
   return options;
 }
 
-bool LevelIsEmpty() {
-  const Level &level = CurrentLevel();
-  const BspBuild &bsp = TestBsp();
-  return !level.vertices.count() && !level.linedefs.count() && !level.sidedefs.count() &&
-         !level.sectors.count() && !bsp.segs.count() && !bsp.subsectors.count() &&
-         !bsp.nodes.count() && !bsp.vertex_tips.count();
-}
-
 // A new file needs its expected result, and a result its file.
 TEST(RegressionCorpusTest, EveryFileHasItsExpectedResult) {
   std::vector<std::string> listed;
@@ -88,7 +78,9 @@ TEST(RegressionCorpusTest, EveryInputEndsAsExpected) {
     const fs::path file = CorpusPath(expected.file);
     std::vector<std::string> options = OptionsFor(file);
     const bool gwa = std::find(options.begin(), options.end(), "-forcegwa") != options.end();
-    const std::string out = TempPath(gwa ? ".gwa" : ".wad");
+    TempFolder folder;
+    const std::string out_name = gwa ? "out.gwa" : "out.wad";
+    const std::string out = folder.File(out_name);
     options.insert(options.end(), {file.string(), "-o", out});
     std::vector<const char *> args;
     for (const std::string &option : options) args.push_back(option.c_str());
@@ -98,18 +90,18 @@ TEST(RegressionCorpusTest, EveryInputEndsAsExpected) {
               BuildSucceeded);
     ASSERT_EQ(ValidateSettings(host.info, host.comms), BuildSucceeded);
     const int result = RunBuild(host.info, host.funcs, host.comms);
-    EXPECT_TRUE(LevelIsEmpty());
     // The console program ends with 5 after any failed build.
     EXPECT_EQ(result == BuildSucceeded ? 0 : 5, expected.exit_code) << host.comms.error_text;
     if (result == BuildSucceeded) {
-      EXPECT_GE(TestHost::CountMessages(expected.message), 1) << TestHost::AllMessages();
+      EXPECT_GE(host.CountMessages(expected.message), 1) << host.AllMessages();
       const Bytes input = ReadFileBytes(file.string());
       const bool hexen = FindEntry(ReadWadFile(file.string()), "BEHAVIOR") != nullptr;
       EXPECT_EQ(CheckGLOutput(input, ReadFileBytes(out), hexen), "");
+      EXPECT_EQ(folder.Listing(), std::vector<std::string>{out_name});  // no temporary file left
     } else {
       EXPECT_NE(host.comms.error_text.find(expected.message), std::string::npos)
           << host.comms.error_text;
-      EXPECT_FALSE(FileExists(out));
+      EXPECT_TRUE(folder.Listing().empty()) << "an output or a temporary file was left";
     }
   }
 }

@@ -143,9 +143,8 @@ int SectorByRay(const std::vector<Line> &lines, P p) {
 }
 
 // Builds normal and GL nodes of input into output on that many threads (0:
-// the machine's), quietly; the result code.
-int BuildNodes(const std::string &input, const std::string &output, int threads) {
-  TestHost host;
+// the machine's), quietly, reporting to host; the result code.
+int BuildNodes(TestHost &host, const std::string &input, const std::string &output, int threads) {
   BuildInfo info;
   info.input_path = input;
   info.output_path = output;
@@ -165,8 +164,9 @@ int BuildNodes(const std::string &input, const std::string &output, int threads)
 TEST(RingLevel, EveryThreadCountGivesTheSameBytes) {
   std::string input = WriteTempFile(RingLevelWad(RingShape{}));
   auto build = [&](int threads) {
+    TestHost host;
     std::string output = TempPath();
-    EXPECT_EQ(BuildNodes(input, output, threads), BuildSucceeded);
+    EXPECT_EQ(BuildNodes(host, input, output, threads), BuildSucceeded);
     Bytes bytes = ReadFileBytes(output);
     std::remove(output.c_str());
     return bytes;
@@ -179,13 +179,15 @@ TEST(RingLevel, EveryThreadCountGivesTheSameBytes) {
 // Every walk of the tree, from building it to writing it, keeps its own
 // stack: a build thousands of nodes deep fits in a thread's small stack.
 TEST(RingLevel, TheWholeBuildFitsInASmallStack) {
+  TestHost host;
   struct Run {
+    TestHost &host;
     std::string input, output;
     int result = BuildFailed;
-  } run{WriteTempFile(RingLevelWad(RingShape{})), TempPath()};
+  } run{host, WriteTempFile(RingLevelWad(RingShape{})), TempPath()};
   auto body = [](void *arg) -> void * {
     Run &r = *static_cast<Run *>(arg);
-    r.result = BuildNodes(r.input, r.output, 1);
+    r.result = BuildNodes(r.host, r.input, r.output, 1);
     return nullptr;
   };
   pthread_attr_t attr;
@@ -199,16 +201,17 @@ TEST(RingLevel, TheWholeBuildFitsInASmallStack) {
   pthread_attr_destroy(&attr);
   EXPECT_EQ(run.result, BuildSucceeded);
   // The tree is the one thousands deep.
-  EXPECT_EQ(TestHost::CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
+  EXPECT_EQ(host.CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
   std::remove(run.output.c_str());
 }
 
 TEST(RingLevel, NodesAgreeWithTheMap) {
   std::string input = WriteTempFile(RingLevelWad(RingShape{}));
   std::string output = TempPath();
-  ASSERT_EQ(BuildNodes(input, output, 0), BuildSucceeded);
+  TestHost host;
+  ASSERT_EQ(BuildNodes(host, input, output, 0), BuildSucceeded);
   // A degenerate tree: the partitions peel a few segs off at each node.
-  EXPECT_EQ(TestHost::CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
+  EXPECT_EQ(host.CountMessages("Heights of left and right subtrees = (3644,1)"), 1);
 
   WadImage wad = ReadWadFile(output);
   auto lump = [&](const std::string &name) -> const Bytes & {

@@ -15,7 +15,7 @@
 #include "reject/sight_reject.h"
 #include "split_mix.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_wad.h"
 #include "wad/level_lumps.h"
 #include "wad_fixture.h"
 
@@ -70,31 +70,25 @@ int PortalOf(const SightMap &map, int sector, SplitMix &random) {
   return -1;
 }
 
-class SightRejectRealLevels : public ::testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-  }
-};
+class SightRejectRealLevels : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SightRejectRealLevels, TablesAreSymmetricAndHideNoSampledSightLine) {
   REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   SplitMix random(22);
   uint64_t pairs = 0, hidden = 0;
   int levels = 0, sampled = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    SCOPED_TRACE(GetLevelName());
-    ReleaseLevel();
-    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
-    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
-    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
-    ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
+    SCOPED_TRACE(test->level.name());
+    ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+    ReadSectors(test->level, test->lumps->Find("SECTORS"));
+    ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+    ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
     SightMap map;
-    ASSERT_TRUE(MakeSightMap(CurrentLevel(), map));
+    ASSERT_TRUE(MakeSightMap(test->level, map));
     const SightTable table = SightRejectTable(map, 2);
     const int n = map.sector_count;
     const std::vector<uint8_t> lump = table.RejectBytes();

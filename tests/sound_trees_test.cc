@@ -148,10 +148,9 @@ Figures BuildAndCheck(const std::string &input, const Form &form, bool points_mu
   host.info.hide_progress = 1;
   host.info.extended_normal_nodes = form.extended ? 1 : 0;
   host.info.v5_gl_nodes = form.extended ? 1 : 0;
-  host.Install();
   EXPECT_EQ(ValidateSettings(host.info, host.comms), BuildSucceeded) << host.comms.error_text;
   EXPECT_EQ(RunBuild(host.info, host.funcs, host.comms), BuildSucceeded) << host.comms.error_text;
-  figures.messages = TestHost::AllMessages();
+  figures.messages = host.AllMessages();
   std::vector<OutputLevel> levels = LevelsOf(ReadWadFile(host.info.output_path));
   EXPECT_FALSE(levels.empty()) << input;
   for (OutputLevel &level : levels) CheckLevel(level, input + " " + level.name + " (" + form.name + ")", points_must_agree, figures);
@@ -168,7 +167,6 @@ Figures BuildAndCheckText(const std::string &input) {
   host.info.input_path = input;
   host.info.output_path = TempPath();
   host.info.hide_progress = 1;
-  host.Install();
   EXPECT_EQ(RunBuild(host.info, host.funcs, host.comms), BuildSucceeded) << host.comms.error_text;
   const WadImage image = ReadWadFile(host.info.output_path);
   int levels = 0;

@@ -16,6 +16,12 @@ class SplitMix {
     return z ^ (z >> 31);
   }
 
+  // A number in [0, 1): the top 53 bits as a fraction, exactly.
+  double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+  // A number in [lo, hi): Unit() scaled and shifted, each step rounded once.
+  double UniformBetween(double lo, double hi) { return lo + Unit() * (hi - lo); }
+
   // An integer in [lo, hi].
   int64_t Between(int64_t lo, int64_t hi) {
     return lo + static_cast<int64_t>(Next() % static_cast<uint64_t>(hi - lo + 1));

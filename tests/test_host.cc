@@ -4,12 +4,6 @@
 #include <cstdio>
 
 #include "base/report.h"
-#include "test_world.h"
-
-std::vector<std::string> TestHost::messages;
-std::string TestHost::fatal;
-int TestHost::ticks = 0;
-std::vector<std::string> TestHost::display;
 
 namespace {
 
@@ -19,59 +13,60 @@ std::string Format(const char *format, va_list args) {
   return buffer;
 }
 
-void Fatal(const char *format, ...) {
+TestHost &Host(void *context) { return *static_cast<TestHost *>(context); }
+
+void Fatal(void *context, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  TestHost::fatal = Format(format, args);
+  Host(context).fatal = Format(format, args);
   va_end(args);
 }
 
-void Message(const char *format, ...) {
+void Message(void *context, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  TestHost::messages.push_back(Format(format, args));
+  Host(context).messages.push_back(Format(format, args));
   va_end(args);
 }
 
-void TickCall() { TestHost::ticks++; }
-int Begin(int kind) {
-  TestHost::display.push_back("begin " + std::to_string(kind));
+void TickCall(void *context) { Host(context).ticks++; }
+int Begin(void *context, int kind) {
+  Host(context).display.push_back("begin " + std::to_string(kind));
   return kind == 1 || kind == 2;
 }
-void Title(const char *title) { TestHost::display.push_back(std::string("title ") + title); }
-void Value(int bar, int count) {
-  TestHost::display.push_back("value " + std::to_string(bar) + " " + std::to_string(count));
+void Title(void *context, const char *title) {
+  Host(context).display.push_back(std::string("title ") + title);
 }
-void Limit(int bar, int limit) {
-  TestHost::display.push_back("limit " + std::to_string(bar) + " " + std::to_string(limit));
+void Value(void *context, int bar, int count) {
+  Host(context).display.push_back("value " + std::to_string(bar) + " " + std::to_string(count));
 }
-void Text(int bar, const char *text) {
-  TestHost::display.push_back("text " + std::to_string(bar) + " " + text);
+void Limit(void *context, int bar, int limit) {
+  Host(context).display.push_back("limit " + std::to_string(bar) + " " + std::to_string(limit));
 }
-void End() { TestHost::display.push_back("end"); }
+void Text(void *context, int bar, const char *text) {
+  Host(context).display.push_back("text " + std::to_string(bar) + " " + text);
+}
+void End(void *context) { Host(context).display.push_back("end"); }
 
 }  // namespace
 
-TestHost::TestHost()
-    : funcs{Fatal, Message, TickCall, Begin, Title, Value, Limit, Text, End} {
-  messages.clear();
-  fatal.clear();
-  ticks = 0;
-  display.clear();
-  Install();
+TestHostReport::TestHostReport(const TestHost &host) : Report(false), host_(host) {}
+
+bool TestHostReport::shows_minor_warnings() const { return host_.info.show_minor_warnings != 0; }
+
+void TestHostReport::Emit(const char *frame, const std::string &text) {
+  host_.funcs.report_message(host_.funcs.context, frame, text.c_str());
 }
 
-TestHost::~TestHost() { SetTestHost(nullptr); }
+TestHost::TestHost() : funcs{Fatal, Message, TickCall, Begin, Title, Value, Limit, Text, End, this} {}
 
-void TestHost::Install() { SetTestHost(this); }
-
-std::string TestHost::AllMessages() {
+std::string TestHost::AllMessages() const {
   std::string all;
   for (const auto &m : messages) all += m;
   return all;
 }
 
-int TestHost::CountMessages(const std::string &text) {
+int TestHost::CountMessages(const std::string &text) const {
   int n = 0;
   for (const auto &m : messages)
     if (m.find(text) != std::string::npos) n++;

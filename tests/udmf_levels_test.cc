@@ -97,7 +97,7 @@ TEST_F(UdmfLevelsTest, ZnodesFollowsTheTextAndOldBuiltLumpsGo) {
   EXPECT_TRUE(CheckNodeReferences(model, {{true, false}, {true, false}, {true, false},
                                           {true, false}})
                   .empty());
-  EXPECT_EQ(TestHost::CountMessages("ZNODES holds XGLN GL nodes"), 1);
+  EXPECT_EQ(host.CountMessages("ZNODES holds XGLN GL nodes"), 1);
 }
 
 TEST_F(UdmfLevelsTest, CompressedAndGwaOutput) {
@@ -113,7 +113,7 @@ TEST_F(UdmfLevelsTest, CompressedAndGwaOutput) {
   out = TempPath(".gwa");
   ASSERT_EQ(Build(lumps), BuildSucceeded) << host.comms.error_text;
   EXPECT_TRUE(Names(ReadWadFile(out)).empty());
-  EXPECT_EQ(TestHost::CountMessages(
+  EXPECT_EQ(host.CountMessages(
                 "Level MAP01 is a UDMF level: GWA files hold no nodes for it, skipped\n"),
             1);
 }
@@ -155,8 +155,8 @@ TEST_F(UdmfLevelsTest, WhatEditorsWriteIsBuiltWithWarnings) {
   host.info.show_minor_warnings = 1;
   ASSERT_EQ(Build({{"SKYMAP", {}}, {"TEXTMAP", Text(text)}, {"ENDMAP", {}}}), BuildSucceeded)
       << host.comms.error_text;
-  EXPECT_EQ(TestHost::CountMessages("Warning: Linedef #1 has no right sidedef!\n"), 1);
-  EXPECT_EQ(TestHost::CountMessages(
+  EXPECT_EQ(host.CountMessages("Warning: Linedef #1 has no right sidedef!\n"), 1);
+  EXPECT_EQ(host.CountMessages(
                 "Warning: TEXTMAP of SKYMAP, line 15: key '1' in thing is no key name: kept as an "
                 "unknown key (3 such in the level)\n"),
             1);

@@ -102,8 +102,7 @@ TEST(UdmfRoundTrip, EditorLikeTextUsesTheFormatsFreedoms) {
 class UdmfRoundTripRealLevels : public testing::TestWithParam<const char *> {};
 
 TEST_P(UdmfRoundTripRealLevels, EveryLevelReadsBackExactly) {
-  const std::string path = RealWadPath(GetParam());
-  ASSERT_TRUE(RealWadInstalled(path)) << path << " is needed (Debian packages freedoom, freedm)";
+  REQUIRE_REAL_WAD(path, GetParam());
   const std::vector<BinaryLevel> levels = ReadBinaryLevels(path);
   ASSERT_GE(levels.size(), 9u);
   for (const BinaryLevel &level : levels) {

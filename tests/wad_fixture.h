@@ -1,7 +1,9 @@
 // Test helpers for building WAD files in code and reading written ones back.
 //
 //   TestHost host;
-//   ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));   // MAP01 is now current
+//   TestWad wad(host);
+//   TestLevel *map01 = LoadFixtureLevel(wad, SquareRoom());   // test_wad.h
+//   ASSERT_TRUE(map01);
 //   ...
 //   WadImage out = ReadWadFile(path);
 //   EXPECT_EQ(EntryNames(out), (std::vector<std::string>{"MAP01", "THINGS", ...}));
@@ -11,13 +13,16 @@
 #ifndef TARVIK_TESTS_WAD_FIXTURE_H
 #define TARVIK_TESTS_WAD_FIXTURE_H
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,7 +32,6 @@
 
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
-#include "test_world.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -86,13 +90,6 @@ std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>> &vert
                                     const std::vector<FixtureWall> &walls, const std::vector<int> &sides,
                                     int sectors);
 
-// Writes a WAD holding one level (the marker is added when `lumps` does not
-// start with it), loads it with LoadWad and makes the level current with
-// AdvanceLevel. Needs the run references of a TestHost. Returns false (and
-// the test fails) when either step did not succeed.
-bool LoadFixtureLevel(const std::vector<FixtureLump> &lumps,
-                      const std::string &level_name = "MAP01");
-
 // A written WAD read back.
 struct WadEntry {
   std::string name;
@@ -113,6 +110,19 @@ std::vector<std::string> EntryNames(const WadImage &image);
 // The first entry of that name, or none.
 const WadEntry *FindEntry(const WadImage &image, const std::string &name);
 
+// A fresh folder for outputs, removed with everything in it at the end:
+// a run that leaves a temporary file behind shows in its listing.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+  std::string File(const std::string &name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> Listing() const;
+  std::string path;
+};
+
 bool FileExists(const std::string &path);
 // The whole file; empty when it cannot be read.
 Bytes ReadFileBytes(const std::string &path);
@@ -122,21 +132,16 @@ Bytes ReadFileBytes(const std::string &path);
 
 namespace wad_fixture_detail {
 
-inline std::vector<std::string> &CreatedFiles() {
-  static std::vector<std::string> files;
-  return files;
+// The folder of this process's temporary files. A death test's child,
+// which also runs the exit handlers, names another (empty) folder, so it
+// removes nothing of its parent's.
+inline std::string ProcessFolder() {
+  return ::testing::TempDir() + "tarvik_fixture_" + std::to_string(getpid());
 }
 
-inline pid_t &OwnerProcess() {
-  static pid_t owner = 0;
-  return owner;
-}
-
-// Only the process that made the files removes them: a death test's child
-// also runs the exit handlers.
-inline void RemoveCreatedFiles() {
-  if (getpid() != OwnerProcess()) return;
-  for (const auto &path : CreatedFiles()) std::remove(path.c_str());
+inline void RemoveProcessFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(ProcessFolder(), ignored);
 }
 
 inline int32_t Get32(const Bytes &bytes, size_t at) {
@@ -188,16 +193,17 @@ inline Bytes MakeWad(const std::vector<FixtureLump> &lumps, bool iwad) {
   return out;
 }
 
+// The name is reserved by a file the system makes unique (mkstemp), the
+// path is that name with the suffix, not yet made. The first call makes the
+// process's folder and has it removed, with everything in it, at exit.
 inline std::string TempPath(const std::string &suffix) {
-  static int counter = 0;
-  if (wad_fixture_detail::CreatedFiles().empty()) {
-    wad_fixture_detail::OwnerProcess() = getpid();
-    std::atexit(wad_fixture_detail::RemoveCreatedFiles);
-  }
-  std::string path = ::testing::TempDir() + "tarvik_fixture_" + std::to_string(getpid()) +
-                     "_" + std::to_string(counter++) + suffix;
-  wad_fixture_detail::CreatedFiles().push_back(path);
-  return path;
+  const std::string folder = wad_fixture_detail::ProcessFolder();
+  if (mkdir(folder.c_str(), 0700) == 0) std::atexit(wad_fixture_detail::RemoveProcessFolder);
+  std::string reserved = folder + "/XXXXXX";
+  int fd = mkstemp(reserved.data());
+  EXPECT_GE(fd, 0) << "cannot make a temporary file in " << folder;
+  if (fd >= 0) close(fd);
+  return reserved + (suffix.empty() ? "_" : suffix);
 }
 
 inline std::string WriteTempFile(const Bytes &bytes, const std::string &suffix) {
@@ -320,22 +326,6 @@ inline std::vector<FixtureLump> DrawnLevel(const std::vector<std::pair<int, int>
           {"SIDEDEFS", side_data}, {"VERTEXES", vertex_data}, {"SECTORS", sector_data}};
 }
 
-inline bool LoadFixtureLevel(const std::vector<FixtureLump> &lumps, const std::string &level_name) {
-  std::vector<FixtureLump> all;
-  if (lumps.empty() || lumps.front().name != level_name) all.push_back({level_name, {}});
-  all.insert(all.end(), lumps.begin(), lumps.end());
-  std::string path = WriteTempWad(all);
-  if (LoadWad(path.c_str()) != 0) {
-    ADD_FAILURE() << "LoadWad failed on the fixture level";
-    return false;
-  }
-  if (!AdvanceLevel()) {
-    ADD_FAILURE() << "the fixture holds no level " << level_name;
-    return false;
-  }
-  return true;
-}
-
 inline WadImage ReadWadFile(const std::string &path) {
   WadImage image;
   std::ifstream file(path, std::ios::binary);
@@ -381,6 +371,20 @@ inline const WadEntry *FindEntry(const WadImage &image, const std::string &name)
   for (const auto &entry : image.entries)
     if (entry.name == name) return &entry;
   return nullptr;
+}
+
+inline TempFolder::TempFolder() : path(TempPath(".d")) { std::filesystem::create_directory(path); }
+
+inline TempFolder::~TempFolder() { std::filesystem::remove_all(path); }
+
+inline std::string TempFolder::File(const std::string &name) const { return path + "/" + name; }
+
+inline std::vector<std::string> TempFolder::Listing() const {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline bool FileExists(const std::string &path) {

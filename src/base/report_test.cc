@@ -4,42 +4,41 @@
 
 #include "base/text.h"
 #include "test_host.h"
-#include "test_world.h"
 
 TEST(Report, MinorWarningIsCountedButSilentWithoutWarn) {
   TestHost host;
-  TestReport().MinorWarning("quiet %d\n", 1);
-  EXPECT_EQ(MinorWarnings(), 1);
-  EXPECT_TRUE(TestHost::messages.empty());
+  host.report.MinorWarning("quiet %d\n", 1);
+  EXPECT_EQ(host.report.minor_warnings(), 1);
+  EXPECT_TRUE(host.messages.empty());
   host.info.show_minor_warnings = 1;
-  TestReport().MinorWarning("loud %d\n", 2);
-  EXPECT_EQ(MinorWarnings(), 2);
-  ASSERT_EQ(TestHost::messages.size(), 1u);
-  EXPECT_EQ(TestHost::messages[0], "Warning: loud 2\n");
+  host.report.MinorWarning("loud %d\n", 2);
+  EXPECT_EQ(host.report.minor_warnings(), 2);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], "Warning: loud 2\n");
 }
 
 TEST(Report, TextsReachTheHostAsArguments) {
   TestHost host;
-  TestReport().Message("Lump %s\n", "A%DS");
-  TestReport().Warning("Lump %s\n", "A%DS");
-  EXPECT_EQ(TestHost::messages[0], "Lump A%DS\n");
-  EXPECT_EQ(TestHost::messages[1], "Warning: Lump A%DS\n");
-  EXPECT_EQ(SeriousWarnings(), 1);
+  host.report.Message("Lump %s\n", "A%DS");
+  host.report.Warning("Lump %s\n", "A%DS");
+  EXPECT_EQ(host.messages[0], "Lump A%DS\n");
+  EXPECT_EQ(host.messages[1], "Warning: Lump A%DS\n");
+  EXPECT_EQ(host.report.serious_warnings(), 1);
 }
 
 TEST(Report, LongMessagesAreNotCut) {
   TestHost host;
   std::string name(5000, 'x');
-  TestReport().Message("<%s>", name.c_str());
-  EXPECT_EQ(TestHost::messages[0].size(), 5002u);
+  host.report.Message("<%s>", name.c_str());
+  EXPECT_EQ(host.messages[0].size(), 5002u);
 }
 
 TEST(Report, FatalAndInternalErrorsUseTheirFrames) {
   TestHost host;
-  EXPECT_FATAL(FailFatal("Couldn't find any %s", "Vertices"));
-  EXPECT_EQ(TestHost::fatal, "\nError: *** Couldn't find any Vertices ***\n\n");
-  EXPECT_FATAL(FailInternal("Bad %d", 3));
-  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** Bad 3 ***\n\n");
+  EXPECT_FATAL(host, FailFatal("Couldn't find any %s", "Vertices"));
+  EXPECT_EQ(host.fatal, "\nError: *** Couldn't find any Vertices ***\n\n");
+  EXPECT_FATAL(host, FailInternal("Bad %d", 3));
+  EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** Bad 3 ***\n\n");
 }
 
 TEST(Text, CopyNStopsAtNulOrCount) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -22,70 +23,75 @@ struct Line {
   double x1, y1, x2, y2;
 };
 
-// Fills the current level with one linedef per entry, numbered in order.
-void MakeLines(const std::vector<Line> &lines) {
-  ReleaseLevel();
-  for (const Line &l : lines) {
-    Vertex *a = CurrentLevel().AllocVertex();
-    a->x = l.x1;
-    a->y = l.y1;
-    Vertex *b = CurrentLevel().AllocVertex();
-    b->x = l.x2;
-    b->y = l.y2;
-    Linedef *line = CurrentLevel().AllocLinedef();
-    line->start_vertex = a;
-    line->end_vertex = b;
-    line->index = CurrentLevel().linedefs.count() - 1;
-    line->is_zero_length = std::fabs(l.x1 - l.x2) < 1.0 / 128 && std::fabs(l.y1 - l.y2) < 1.0 / 128;
-  }
-}
-
-void SetGrid(int origin_x, int origin_y, int columns, int rows) {
-  BlockGrid &grid = CurrentGrid();
-  grid.origin_x = origin_x;
-  grid.origin_y = origin_y;
-  grid.columns = columns;
-  grid.rows = rows;
-  grid.total_blocks = columns * rows;
-  grid.block_lists.clear();
-  grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
-}
-
-// The blocks that hold a list, in block number order.
-std::set<int> FilledBlocks() {
-  std::set<int> filled;
-  const BlockGrid &grid = CurrentGrid();
-  for (int b = 0; b < grid.total_blocks; b++)
-    if (grid.block_lists[static_cast<size_t>(b)]) filled.insert(b);
-  return filled;
-}
-
-// The steps of BuildBlockmap up to the lump itself, on the current grid.
-std::vector<uint16_t> ListAndMerge() {
-  BlockGrid &grid = CurrentGrid();
-  grid.block_lists.clear();
-  grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
-  for (const Linedef *line : CurrentLevel().linedefs)
-    if (!line->is_zero_length) AddLineToBlocks(CurrentGrid(), *line);
-  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
-  return BlockmapWords(CurrentGrid());
-}
-
 class Blockmap : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-    CurrentGrid() = BlockGrid();
+  TestLevel &test() { return *level_; }
+  void StartAgain() {
+    level_ = std::make_unique<TestLevel>(host, wad.level() ? wad.level()->lumps : nullptr);
   }
+
+  // Fills a fresh level (on the loaded level's lumps, if any) with one
+  // linedef per entry, numbered in order.
+  void MakeLines(const std::vector<Line> &lines) {
+    StartAgain();
+    for (const Line &l : lines) {
+      Vertex *a = test().level.AllocVertex();
+      a->x = l.x1;
+      a->y = l.y1;
+      Vertex *b = test().level.AllocVertex();
+      b->x = l.x2;
+      b->y = l.y2;
+      Linedef *line = test().level.AllocLinedef();
+      line->start_vertex = a;
+      line->end_vertex = b;
+      line->index = test().level.linedefs.count() - 1;
+      line->is_zero_length = std::fabs(l.x1 - l.x2) < 1.0 / 128 && std::fabs(l.y1 - l.y2) < 1.0 / 128;
+    }
+  }
+
+  void SetGrid(int origin_x, int origin_y, int columns, int rows) {
+    BlockGrid &grid = test().grid;
+    grid.origin_x = origin_x;
+    grid.origin_y = origin_y;
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.total_blocks = columns * rows;
+    grid.block_lists.clear();
+    grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
+  }
+
+  // The blocks that hold a list, in block number order.
+  std::set<int> FilledBlocks() {
+    std::set<int> filled;
+    const BlockGrid &grid = test().grid;
+    for (int b = 0; b < grid.total_blocks; b++)
+      if (grid.block_lists[static_cast<size_t>(b)]) filled.insert(b);
+    return filled;
+  }
+
+  // The steps of BuildBlockmap up to the lump itself, on the current grid.
+  std::vector<uint16_t> ListAndMerge() {
+    BlockGrid &grid = test().grid;
+    grid.block_lists.clear();
+    grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
+    for (const Linedef *line : test().level.linedefs)
+      if (!line->is_zero_length) AddLineToBlocks(test().grid, *line);
+    MergeDuplicateBlocks(test().grid, host.report, host.progress);
+    return BlockmapWords(test().grid);
+  }
+
   TestHost host;
+  TestWad wad{host};
+
+ private:
+  std::unique_ptr<TestLevel> level_ = std::make_unique<TestLevel>(host);
 };
 
 TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
   MakeLines({{-13, 5, 300, 260}, {300, 260, 100, 100}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-  EXPECT_EQ(TestHost::AllMessages(), "Map goes from (-13,5) to (300,260)\n");
-  const BlockGrid &grid = CurrentGrid();
+  SetupBlockGrid(test().grid, test().level, host.report);
+  EXPECT_EQ(host.AllMessages(), "Map goes from (-13,5) to (300,260)\n");
+  const BlockGrid &grid = test().grid;
   EXPECT_EQ(grid.origin_x, -16);
   EXPECT_EQ(grid.origin_y, 0);
   EXPECT_EQ(grid.columns, 3);
@@ -95,7 +101,7 @@ TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
 
 TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
   MakeLines({{10.5, -3.5, 50, 40}, {-500, -500, -500, -500}});
-  BBox box = FindLineBounds(CurrentLevel());
+  BBox box = FindLineBounds(test().level);
   EXPECT_EQ(box.min_x, 10);
   EXPECT_EQ(box.min_y, -4);
   EXPECT_EQ(box.max_x, 50);
@@ -104,26 +110,26 @@ TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
 
 TEST_F(Blockmap, LevelWithOnlyZeroLengthLinesStopsTheRun) {
   MakeLines({{5, 5, 5, 5}, {7, 7, 7.001, 7}});
-  EXPECT_FATAL(SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport()));
-  EXPECT_NE(TestHost::fatal.find("no usable linedefs"), std::string::npos);
+  EXPECT_FATAL(host, SetupBlockGrid(test().grid, test().level, host.report));
+  EXPECT_NE(host.fatal.find("no usable linedefs"), std::string::npos);
 }
 
 TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   SetGrid(0, 0, 210, 210);
-  TruncateBlockGrid(CurrentGrid(), 44000, TestReport());
-  const BlockGrid &grid = CurrentGrid();
+  TruncateBlockGrid(test().grid, 44000, host.report);
+  const BlockGrid &grid = test().grid;
   EXPECT_EQ(grid.columns, 184);
   EXPECT_EQ(grid.rows, 184);
   EXPECT_EQ(grid.total_blocks, 184 * 184);
   EXPECT_EQ(grid.origin_x, 1664);
   EXPECT_EQ(grid.origin_y, 1664);
-  EXPECT_EQ(TestHost::AllMessages(), "Warning: Blockmap too large!  Truncated to 184x184 blocks\n");
-  EXPECT_EQ(SeriousWarnings(), 1);
+  EXPECT_EQ(host.AllMessages(), "Warning: Blockmap too large!  Truncated to 184x184 blocks\n");
+  EXPECT_EQ(host.report.serious_warnings(), 1);
 
   SetGrid(0, 0, 200, 220);  // exactly at the limit: unchanged
-  TruncateBlockGrid(CurrentGrid(), 44000, TestReport());
-  EXPECT_EQ(CurrentGrid().total_blocks, 44000);
-  EXPECT_EQ(SeriousWarnings(), 1);
+  TruncateBlockGrid(test().grid, 44000, host.report);
+  EXPECT_EQ(test().grid.total_blocks, 44000);
+  EXPECT_EQ(host.report.serious_warnings(), 1);
 }
 
 struct TouchCase {
@@ -153,50 +159,52 @@ TEST_F(Blockmap, LinesAreListedInTheBlocksTheyTouch) {
     SCOPED_TRACE(c.what);
     MakeLines({c.line});
     SetGrid(c.origin_x, c.origin_y, c.columns, c.rows);
-    AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(0));
+    AddLineToBlocks(test().grid, *test().level.LinedefAt(0));
     EXPECT_EQ(FilledBlocks(), c.blocks);
-    for (int b : FilledBlocks()) EXPECT_EQ(CurrentGrid().block_lists[static_cast<size_t>(b)]->line_count, 1);
+    for (int b : FilledBlocks()) EXPECT_EQ(test().grid.block_lists[static_cast<size_t>(b)]->line_count, 1);
   }
 }
 
 TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-  BlockGrid &grid = CurrentGrid();
+  SetupBlockGrid(test().grid, test().level, host.report);
+  BlockGrid &grid = test().grid;
   grid.block_lists.resize(2);
-  AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(0));
-  AddLineToBlocks(CurrentGrid(), *CurrentLevel().LinedefAt(1));
+  AddLineToBlocks(test().grid, *test().level.LinedefAt(0));
+  AddLineToBlocks(test().grid, *test().level.LinedefAt(1));
   EXPECT_EQ(grid.block_lists[0]->hash, 0x3413);
   EXPECT_EQ(grid.block_lists[1]->hash, 0x2340);
-  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
-  EXPECT_EQ(BlockmapWords(CurrentGrid()), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
+  EXPECT_EQ(BlockmapWords(test().grid), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
                                                     0xFFFF, 0x0000, 0, 1, 0xFFFF}));
   EXPECT_EQ(grid.compression_percent, 0);
 }
 
 TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
-  ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
+  ASSERT_TRUE(LoadFixtureLevel(wad, SquareRoom()));
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}, {150, 50, 150.002, 50}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-  std::vector<uint8_t> lump =
-      BuildBlockmap(CurrentGrid(), CurrentLevel(), TestInfo().blockmap_limit, TestReport(), TestProgress());
-  EXPECT_EQ(lump, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+  SetupBlockGrid(test().grid, test().level, host.report);
+  test().Store("BLOCKMAP", BuildBlockmap(test().grid, test().level, host.info.blockmap_limit,
+                                         host.report, host.progress));
+  const Lump *lump = test().lumps->Find("BLOCKMAP");
+  ASSERT_NE(lump, nullptr);
+  EXPECT_EQ(lump->data, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                               1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF}));
-  EXPECT_EQ(TestHost::messages.back(), "Completed blockmap building (compression: 0%)\n");
-  EXPECT_GE(TestHost::ticks, 1);
-  EXPECT_TRUE(CurrentGrid().block_lists.empty());
-  EXPECT_TRUE(CurrentGrid().list_offsets.empty());
+  EXPECT_EQ(host.messages.back(), "Completed blockmap building (compression: 0%)\n");
+  EXPECT_GE(host.ticks, 1);
+  EXPECT_TRUE(test().grid.block_lists.empty());
+  EXPECT_TRUE(test().grid.list_offsets.empty());
 }
 
 TEST_F(Blockmap, IdenticalListsAreWrittenOnceAndEmptyBlocksShareOneList) {
   // Blocks 0 and 1 both hold line 0, block 5 holds line 1, the rest are empty.
   MakeLines({{0, 0, 200, 0}, {300, 130, 300, 250}});
-  SetupBlockGrid(CurrentGrid(), CurrentLevel(), TestReport());
-  ASSERT_EQ(CurrentGrid().total_blocks, 6);
+  SetupBlockGrid(test().grid, test().level, host.report);
+  ASSERT_EQ(test().grid.total_blocks, 6);
   EXPECT_EQ(ListAndMerge(), (std::vector<uint16_t>{0, 0, 3, 2, 15, 15, 10, 10, 10, 12, 0x0000, 0xFFFF,
                                                    0x0000, 1, 0xFFFF, 0x0000, 0, 0xFFFF}));
   // One list per block would take 25 words; 18 are written.
-  EXPECT_EQ(CurrentGrid().compression_percent, 28);
+  EXPECT_EQ(test().grid.compression_percent, 28);
 }
 
 TEST_F(Blockmap, ListsOrderByCountThenUnsignedHashThenLumpBytes) {
@@ -218,19 +226,19 @@ TEST_F(Blockmap, ListsOrderByCountThenUnsignedHashThenLumpBytes) {
   for (const OrderCase &c : cases) {
     SCOPED_TRACE(c.what);
     SetGrid(0, 0, 2, 1);
-    for (int n : c.a) BlockAdd(CurrentGrid(), 0, n);
-    for (int n : c.b) BlockAdd(CurrentGrid(), 1, n);
-    int result = CompareBlockLists(CurrentGrid(), 0, 1);
+    for (int n : c.a) BlockAdd(test().grid, 0, n);
+    for (int n : c.b) BlockAdd(test().grid, 1, n);
+    int result = CompareBlockLists(test().grid, 0, 1);
     EXPECT_EQ((result > 0) - (result < 0), c.sign);
-    int reverse = CompareBlockLists(CurrentGrid(), 1, 0);
+    int reverse = CompareBlockLists(test().grid, 1, 0);
     EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign);
   }
 }
 
 TEST_F(Blockmap, ListsGrowPastTheirFirstAllocation) {
   SetGrid(0, 0, 1, 1);
-  for (int n = 0; n < 100; n++) BlockAdd(CurrentGrid(), 0, n);
-  const BlockList &list = *CurrentGrid().block_lists[0];
+  for (int n = 0; n < 100; n++) BlockAdd(test().grid, 0, n);
+  const BlockList &list = *test().grid.block_lists[0];
   EXPECT_EQ(list.line_count, 100);
   EXPECT_EQ(list.capacity, 128);
   for (int n = 0; n < 100; n++) EXPECT_EQ(list.lines[static_cast<size_t>(n)], n);
@@ -238,9 +246,9 @@ TEST_F(Blockmap, ListsGrowPastTheirFirstAllocation) {
 
 TEST_F(Blockmap, BadBlockNumberIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  EXPECT_FATAL(BlockAdd(CurrentGrid(), 2, 0));
-  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** BlockAdd: bad block number 2 ***\n\n");
-  EXPECT_FATAL(BlockAdd(CurrentGrid(), -1, 0));
+  EXPECT_FATAL(host, BlockAdd(test().grid, 2, 0));
+  EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** BlockAdd: bad block number 2 ***\n\n");
+  EXPECT_FATAL(host, BlockAdd(test().grid, -1, 0));
 }
 
 TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
@@ -248,21 +256,21 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
   // which is 65536 and wraps to 0 in the lump.
   SetGrid(0, 0, 2, 1);
   const int n = 65526;
-  for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 0, i);
-  for (int i = 0; i < n; i++) BlockAdd(CurrentGrid(), 1, i + 1);
-  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
-  EXPECT_EQ(TestHost::CountMessages("Warning: Blockmap has OVERFLOWED!  May cause problems or even crash\n"), 1);
-  std::vector<uint16_t> words = BlockmapWords(CurrentGrid());
+  for (int i = 0; i < n; i++) BlockAdd(test().grid, 0, i);
+  for (int i = 0; i < n; i++) BlockAdd(test().grid, 1, i + 1);
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
+  EXPECT_EQ(host.CountMessages("Warning: Blockmap has OVERFLOWED!  May cause problems or even crash\n"), 1);
+  std::vector<uint16_t> words = BlockmapWords(test().grid);
   EXPECT_EQ(words.size(), 8u + 2 * (n + 2));
   EXPECT_EQ(std::set<int>({words[4], words[5]}), std::set<int>({8, 0}));
 }
 
 TEST_F(Blockmap, OffsetNeverGivenIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  MergeDuplicateBlocks(CurrentGrid(), TestReport(), TestProgress());
-  CurrentGrid().list_offsets[1] = kOffsetNotSet;
-  EXPECT_FATAL(BlockmapWords(CurrentGrid()));
-  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** WriteBlockmap: offset 1 not set. ***\n\n");
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
+  test().grid.list_offsets[1] = kOffsetNotSet;
+  EXPECT_FATAL(host, BlockmapWords(test().grid));
+  EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** WriteBlockmap: offset 1 not set. ***\n\n");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Small levels built in code for the BSP tests: vertices, sectors, sidedefs
-// and linedefs in the current level's arrays, rooms drawn as loops of
-// walls, and loose segs. A BspFixture installs a TestHost and frees the
-// level and the block pool when the test ends.
+// and linedefs in a TestLevel's arrays, rooms drawn as loops of walls, and
+// loose segs.
+//
+//   TestHost host;
+//   TestLevel test(host);
+//   AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector(test));
 #ifndef TARVIK_BSP_BSP_FIXTURE_TEST_UTIL_H
 #define TARVIK_BSP_BSP_FIXTURE_TEST_UTIL_H
 
@@ -13,7 +16,7 @@
 #include "bsp/seg_geometry.h"
 #include "level/level.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace bsp_test {
 
@@ -21,24 +24,24 @@ struct Point {
   double x, y;
 };
 
-inline Vertex *AddVertex(double x, double y) {
-  Vertex *v = CurrentLevel().AllocVertex();
+inline Vertex *AddVertex(TestLevel &test, double x, double y) {
+  Vertex *v = test.level.AllocVertex();
   v->x = x;
   v->y = y;
-  v->index = CurrentLevel().vertices.count() - 1;
+  v->index = test.level.vertices.count() - 1;
   return v;
 }
 
-inline Sector *AddSector() {
-  Sector *s = CurrentLevel().AllocSector();
-  s->index = CurrentLevel().sectors.count() - 1;
+inline Sector *AddSector(TestLevel &test) {
+  Sector *s = test.level.AllocSector();
+  s->index = test.level.sectors.count() - 1;
   return s;
 }
 
-inline Sidedef *AddSidedef(Sector *sector) {
-  Sidedef *side = CurrentLevel().AllocSidedef();
+inline Sidedef *AddSidedef(TestLevel &test, Sector *sector) {
+  Sidedef *side = test.level.AllocSidedef();
   side->sector = sector;
-  side->index = CurrentLevel().sidedefs.count() - 1;
+  side->index = test.level.sidedefs.count() - 1;
   if (sector) sector->ref_count++;
   return side;
 }
@@ -46,17 +49,17 @@ inline Sidedef *AddSidedef(Sector *sector) {
 // A linedef from a to b with a right sidedef facing `right` (when
 // has_right) and a left one facing `left` (when has_left; the line is then
 // two-sided).
-inline Linedef *AddLine(Vertex *a, Vertex *b, Sector *right, Sector *left = nullptr,
+inline Linedef *AddLine(TestLevel &test, Vertex *a, Vertex *b, Sector *right, Sector *left = nullptr,
                         bool has_right = true, bool has_left = false) {
-  Linedef *line = CurrentLevel().AllocLinedef();
+  Linedef *line = test.level.AllocLinedef();
   line->start_vertex = a;
   line->end_vertex = b;
-  if (has_right) line->right_side = AddSidedef(right);
+  if (has_right) line->right_side = AddSidedef(test, right);
   if (left || has_left) {
-    line->left_side = AddSidedef(left);
+    line->left_side = AddSidedef(test, left);
     line->is_two_sided = 1;
   }
-  line->index = CurrentLevel().linedefs.count() - 1;
+  line->index = test.level.linedefs.count() - 1;
   a->ref_count++;
   b->ref_count++;
   return line;
@@ -65,12 +68,12 @@ inline Linedef *AddLine(Vertex *a, Vertex *b, Sector *right, Sector *left = null
 // A closed loop of one-sided walls through the points in order, each with
 // `sector` on its right: list the corners clockwise for a room whose walls
 // face inward. Corners become shared vertices.
-inline std::vector<Linedef *> AddLoop(const std::vector<Point> &corners, Sector *sector) {
+inline std::vector<Linedef *> AddLoop(TestLevel &test, const std::vector<Point> &corners, Sector *sector) {
   std::vector<Vertex *> vertices;
-  for (const Point &p : corners) vertices.push_back(AddVertex(p.x, p.y));
+  for (const Point &p : corners) vertices.push_back(AddVertex(test, p.x, p.y));
   std::vector<Linedef *> lines;
   for (size_t i = 0; i < vertices.size(); i++)
-    lines.push_back(AddLine(vertices[i], vertices[(i + 1) % vertices.size()], sector));
+    lines.push_back(AddLine(test, vertices[i], vertices[(i + 1) % vertices.size()], sector));
   return lines;
 }
 
@@ -78,10 +81,10 @@ inline std::vector<Linedef *> AddLoop(const std::vector<Point> &corners, Sector 
 // line is none (its origin is then origin, if given). A linedef without
 // ends runs where its first seg runs: a partition divides by its linedef's
 // line.
-inline Seg *AddSeg(Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
-  Seg *seg = TestBsp().AllocSeg();
-  seg->start_vertex = AddVertex(a.x, a.y);
-  seg->end_vertex = AddVertex(b.x, b.y);
+inline Seg *AddSeg(TestLevel &test, Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
+  Seg *seg = test.bsp.AllocSeg();
+  seg->start_vertex = AddVertex(test, a.x, a.y);
+  seg->end_vertex = AddVertex(test, b.x, b.y);
   if (line && !line->start_vertex) {
     line->start_vertex = seg->start_vertex;
     line->end_vertex = seg->end_vertex;
@@ -93,8 +96,8 @@ inline Seg *AddSeg(Point a, Point b, Linedef *line = nullptr, Linedef *origin = 
   return seg;
 }
 
-inline void SetGrid(int origin_x, int origin_y, int columns, int rows) {
-  BlockGrid &grid = CurrentGrid();
+inline void SetGrid(TestLevel &test, int origin_x, int origin_y, int columns, int rows) {
+  BlockGrid &grid = test.grid;
   grid.origin_x = origin_x;
   grid.origin_y = origin_y;
   grid.columns = columns;
@@ -102,8 +105,8 @@ inline void SetGrid(int origin_x, int origin_y, int columns, int rows) {
 }
 
 // A top block with the given box, for filing loose segs.
-inline SegBlock *AddTopBlock(int x1, int y1, int x2, int y2) {
-  SegBlock *block = TakeBlock(TestBsp());
+inline SegBlock *AddTopBlock(TestLevel &test, int x1, int y1, int x2, int y2) {
+  SegBlock *block = TakeBlock(test.bsp);
   block->x1 = x1;
   block->y1 = y1;
   block->x2 = x2;
@@ -124,18 +127,6 @@ inline std::vector<Seg *> SegsInOrder(const SegBlock *block) {
   CollectInOrder(block, &segs);
   return segs;
 }
-
-struct BspFixture {
-  BspFixture() { ReleaseLevel(); }
-  ~BspFixture() {
-    ReleaseLevel();
-    CurrentGrid() = BlockGrid{};
-  }
-  BspFixture(const BspFixture &) = delete;
-  BspFixture &operator=(const BspFixture &) = delete;
-
-  TestHost host;
-};
 
 // The bounds of every seg end in a block tree, walked: what the division's
 // carried extremes must equal.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bsp/bsp_fixture_test_util.h"
-#include "test_world.h"
+#include "test_level.h"
 
 using namespace bsp_test;
 
@@ -23,26 +23,27 @@ std::string Text(const char *format, int n) {
 }  // namespace
 
 TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
-  BspFixture fixture;
-  SetGrid(0, 0, 2, 2);
-  Sector *a = AddSector();
-  Sector *b = AddSector();
-  Vertex *v0 = AddVertex(0, 0);
-  Vertex *v1 = AddVertex(100, 0);
-  Vertex *v2 = AddVertex(100, 100);
-  Linedef *one_sided = AddLine(v0, v1, a);
-  Linedef *two_sided = AddLine(v1, v2, a, b);
-  Linedef *left_only = AddLine(v2, v0, nullptr, b, false, true);
-  Linedef *zero = AddLine(v0, AddVertex(0.001, 0), nullptr, nullptr, false);
+  TestHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 2, 2);
+  Sector *a = AddSector(test);
+  Sector *b = AddSector(test);
+  Vertex *v0 = AddVertex(test, 0, 0);
+  Vertex *v1 = AddVertex(test, 100, 0);
+  Vertex *v2 = AddVertex(test, 100, 100);
+  Linedef *one_sided = AddLine(test, v0, v1, a);
+  Linedef *two_sided = AddLine(test, v1, v2, a, b);
+  Linedef *left_only = AddLine(test, v2, v0, nullptr, b, false, true);
+  Linedef *zero = AddLine(test, v0, AddVertex(test, 0.001, 0), nullptr, nullptr, false);
   zero->is_zero_length = 1;
   zero->is_two_sided = 1;
-  Linedef *bare = AddLine(v0, v2, nullptr, nullptr, false);
+  Linedef *bare = AddLine(test, v0, v2, nullptr, nullptr, false);
   bare->is_two_sided = 1;
-  Linedef *no_sector = AddLine(v1, v0, nullptr);
+  Linedef *no_sector = AddLine(test, v1, v0, nullptr);
 
-  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+  SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
 
-  const RecordArray<Seg> &segs = TestBsp().segs;
+  const RecordArray<Seg> &segs = test.bsp.segs;
   struct Expected {
     Linedef *line;
     int side;
@@ -78,12 +79,12 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
       Text("Warning: Linedef #%d is 2s but has no left sidedef\n", bare->index),
       Text("Warning: Bad sidedef on linedef #%d (Z_CheckHeap error)\n", no_sector->index),
   };
-  EXPECT_EQ(TestHost::messages, messages);
-  EXPECT_EQ(SeriousWarnings(), 4);
+  EXPECT_EQ(host.messages, messages);
+  EXPECT_EQ(test.host.report.serious_warnings(), 4);
   EXPECT_EQ(bare->is_two_sided, 0);
   EXPECT_EQ(zero->is_two_sided, 1);  // skipped entirely
   EXPECT_EQ(two_sided->is_two_sided, 1);
-  EXPECT_EQ(TestHost::ticks, 1);
+  EXPECT_EQ(host.ticks, 1);
 
   EXPECT_EQ(root->real_count, 5);
   EXPECT_EQ(root->mini_count, 0);
@@ -92,19 +93,19 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
 }
 
 TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
-  BspFixture fixture;
-  SetGrid(0, 0, 1, 1);
-  Sector *a = AddSector();
-  AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
-  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-  const RecordArray<Seg> &segs = TestBsp().segs;
+  TestHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 1, 1);
+  Sector *a = AddSector(test);
+  AddLoop(test, {{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
+  SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
+  const RecordArray<Seg> &segs = test.bsp.segs;
   EXPECT_EQ(SegsInOrder(root), (std::vector<Seg *>{segs[3], segs[2], segs[1], segs[0]}));
   EXPECT_EQ(segs[0]->owner_block, root);
 }
 
 TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
-  BspFixture fixture;
-  SetGrid(-64, -64, 300, 300);
+  TestHost host;
   struct Case {
     double dx, dy;
     bool warned;
@@ -113,29 +114,31 @@ TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
       {9999, 9999, false}, {18000, 24000, true}, {18000, 23999.9, false},
   };
   for (const Case &c : cases) {
-    TestHost::messages.clear();
-    ReleaseLevel();
-    Linedef *line = AddLine(AddVertex(0, 0), AddVertex(c.dx, c.dy), AddSector());
-    MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-    bool warned = TestHost::CountMessages(
+    host.messages.clear();
+    TestLevel test(host);
+    SetGrid(test, -64, -64, 300, 300);
+    Linedef *line = AddLine(test, AddVertex(test, 0, 0), AddVertex(test, c.dx, c.dy), AddSector(test));
+    MakeSegs(test.bsp, BlockGridArea(test.grid));
+    bool warned = host.CountMessages(
                       Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
     EXPECT_EQ(warned, c.warned) << c.dx << "," << c.dy;
-    EXPECT_EQ(TestBsp().segs.count(), 1);  // made all the same
+    EXPECT_EQ(test.bsp.segs.count(), 1);  // made all the same
   }
 }
 
 TEST(MakeSegs, RootBlockIsSizedFromTheGridInPowersOfTwo) {
-  BspFixture fixture;
+  TestHost host;
+  TestLevel test(host);
   struct Case {
     int columns, rows, width, height;
   } cases[] = {{1, 3, 128, 512}, {5, 2, 1024, 256}, {4, 1, 512, 128}};
   for (const Case &c : cases) {
-    SetGrid(-8, 16, c.columns, c.rows);
-    SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+    SetGrid(test, -8, 16, c.columns, c.rows);
+    SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
     EXPECT_EQ(root->x1, -8);
     EXPECT_EQ(root->y1, 16);
     EXPECT_EQ(root->x2, -8 + c.width) << c.columns;
     EXPECT_EQ(root->y2, 16 + c.height) << c.rows;
-    RecycleBlock(TestBsp(), root);
+    RecycleBlock(test.bsp, root);
   }
 }

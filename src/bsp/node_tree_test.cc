@@ -10,14 +10,14 @@
 #include "bsp/partition_line.h"
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
 class NodeTreeTest : public TreeFixture {
  protected:
-  static Subsector *SubsectorOf(std::vector<Seg *> segs, double mx, double my) {
-    Subsector *sub = TestBsp().AllocSubsector();
+  Subsector *SubsectorOf(std::vector<Seg *> segs, double mx, double my) {
+    Subsector *sub = test().bsp.AllocSubsector();
     sub->middle_x = mx;
     sub->middle_y = my;
     Seg **link = &sub->seg_list;
@@ -30,21 +30,21 @@ class NodeTreeTest : public TreeFixture {
   }
 
   // True when each seg ends exactly where the next one (cyclically) starts.
-  static bool IsChained(const std::vector<Seg *> &segs) {
+  bool IsChained(const std::vector<Seg *> &segs) {
     for (size_t i = 0; i < segs.size(); i++)
       if (segs[i]->end_vertex != segs[(i + 1) % segs.size()]->start_vertex) return false;
     return true;
   }
 
   // A free seg between two new vertices.
-  static Seg *LooseSeg(double x1, double y1, double x2, double y2) {
-    Vertex *a = CurrentLevel().AllocVertex();
-    Vertex *b = CurrentLevel().AllocVertex();
+  Seg *LooseSeg(double x1, double y1, double x2, double y2) {
+    Vertex *a = test().level.AllocVertex();
+    Vertex *b = test().level.AllocVertex();
     a->x = x1;
     a->y = y1;
     b->x = x2;
     b->y = y2;
-    Seg *seg = TestBsp().AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = a;
     seg->end_vertex = b;
     return seg;
@@ -117,7 +117,7 @@ TEST_F(NodeTreeTest, NodeLineIsThePartitionsLineInTheFormTheLumpsHold) {
       {0, 0, 29999.9, 0, {0, 0, 29999, 0, {}, {}, 0, 0}, true, ""},
   };
   for (const Case &c : cases) {
-    TestHost::messages.clear();
+    host.messages.clear();
     Seg partition{};
     partition.start_x = c.x;
     partition.start_y = c.y;
@@ -125,14 +125,14 @@ TEST_F(NodeTreeTest, NodeLineIsThePartitionsLineInTheFormTheLumpsHold) {
     partition.delta_y = c.dy;
     partition.p_length = std::sqrt(c.dx * c.dx + c.dy * c.dy);
     Node line{};
-    SetNodeLine(TestBsp(), &line, &partition);
+    SetNodeLine(test().bsp, &line, &partition);
     EXPECT_EQ(line.x, c.expected.x);
     EXPECT_EQ(line.y, c.expected.y);
     EXPECT_EQ(line.dx, c.expected.dx) << c.dx << "," << c.dy;
     EXPECT_EQ(line.dy, c.expected.dy) << c.dx << "," << c.dy;
     EXPECT_EQ(line.long_partition, c.expected.long_partition) << c.dx << "," << c.dy;
     EXPECT_EQ(line.on_fractional_line, c.fractional);
-    EXPECT_EQ(TestHost::AllMessages(), c.warning);
+    EXPECT_EQ(host.AllMessages(), c.warning);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(NodeTreeTest, APieceOfALinedefWritesTheLinedefsLine) {
     piece.start_vertex = VertexAtPoint(39 * 0.3, 11 * 0.3);
     RecalcSeg(&piece);
     Node node{};
-    SetNodeLine(TestBsp(), &node, &piece);
+    SetNodeLine(test().bsp, &node, &piece);
     if (side == 0) {
       EXPECT_EQ((std::vector<int>{node.x, node.y, node.dx, node.dy}), (std::vector<int>{0, 0, 39, 11}));
     } else {
@@ -165,7 +165,7 @@ TEST_F(NodeTreeTest, APieceOfALinedefWritesTheLinedefsLine) {
 TEST_F(NodeTreeTest, ConvexRoomBecomesOneSubsectorWithoutNodes) {
   SquareRoom();
   FileAllSegs(0, 0, 256, 256);
-  EXPECT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
+  EXPECT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Built);
   EXPECT_EQ(node, nullptr);
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->out_index, 0);
@@ -187,12 +187,12 @@ TEST_F(NodeTreeTest, LShapedRoomBecomesANodeOverTwoClosedRectangles) {
   Wall(128, 0, 0, 0, s);
   FileAllSegs(0, 0, 256, 256);
 
-  ASSERT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
+  ASSERT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Built);
   EXPECT_EQ(sub, nullptr);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(TestBsp().nodes.count(), 1);
-  EXPECT_EQ(TestBsp().subsectors.count(), 2);
-  EXPECT_EQ(TestBsp().segs.count(), 9);  // six walls, one split, one miniseg pair
+  EXPECT_EQ(test().bsp.nodes.count(), 1);
+  EXPECT_EQ(test().bsp.subsectors.count(), 2);
+  EXPECT_EQ(test().bsp.segs.count(), 9);  // six walls, one split, one miniseg pair
 
   // The inner wall along y = 64 comes first among the two cheapest lines.
   EXPECT_EQ(node->x, 64);
@@ -242,7 +242,7 @@ TEST_F(NodeTreeTest, ChildBoundsRoundFractionalEndsOutward) {
   Wall(100, 33.3, 100, 0, s);
   Wall(100, 0, 0, 0, s);
   FileAllSegs(0, 0, 256, 256);
-  ASSERT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Built);
+  ASSERT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Built);
   ASSERT_NE(node, nullptr);
   ExpectBoundsCoverSegs(node);
 }
@@ -251,23 +251,23 @@ TEST_F(NodeTreeTest, CancelledBuildMakesNothing) {
   SquareRoom();
   FileAllSegs(0, 0, 256, 256);
   host.comms.cancel_requested = 1;
-  EXPECT_EQ(BuildNodeTree(TestBsp(), root, &node, &sub, 0), TreeResult::Cancelled);
+  EXPECT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Cancelled);
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(sub, nullptr);
-  EXPECT_EQ(TestBsp().subsectors.count(), 0);
+  EXPECT_EQ(test().bsp.subsectors.count(), 0);
 }
 
 TEST_F(NodeTreeTest, LevelWithoutSegsStopsWithAClearError) {
-  root = TakeBlock(TestBsp());
+  root = TakeBlock(test().bsp);
   root->x2 = root->y2 = 128;
-  EXPECT_FATAL(BuildNodeTree(TestBsp(), root, &node, &sub, 0));
-  EXPECT_NE(TestHost::fatal.find("nothing to build"), std::string::npos) << TestHost::fatal;
+  EXPECT_FATAL(host, BuildNodeTree(test().bsp, root, &node, &sub, 0));
+  EXPECT_NE(host.fatal.find("nothing to build"), std::string::npos) << host.fatal;
 }
 
 TEST_F(NodeTreeTest, ClockwiseOrderOfTheSquareRoomIgnoresTheIncomingOrder) {
   SquareRoom();
   std::vector<Seg *> walls;
-  for (Linedef *line : CurrentLevel().linedefs) walls.push_back(SideSeg(line, 0));
+  for (Linedef *line : test().level.linedefs) walls.push_back(SideSeg(line, 0));
   // walls: west, north, east, south; clockwise from the south-east corner.
   const std::vector<Seg *> expected{walls[3], walls[0], walls[1], walls[2]};
   const std::vector<std::vector<Seg *>> incoming{
@@ -288,14 +288,14 @@ TEST_F(NodeTreeTest, ClockwiseOrderOfManySidedRoomsWithAndWithoutTheFixedArray) 
     std::vector<Vertex *> corners;
     for (int i = 0; i < sides; i++) {
       double a = -2 * M_PI * i / sides;  // clockwise
-      Vertex *v = CurrentLevel().AllocVertex();
+      Vertex *v = test().level.AllocVertex();
       v->x = 500 * std::cos(a);
       v->y = 500 * std::sin(a);
       corners.push_back(v);
     }
     std::vector<Seg *> segs;
     for (int i = 0; i < sides; i++) {
-      Seg *seg = TestBsp().AllocSeg();
+      Seg *seg = test().bsp.AllocSeg();
       seg->start_vertex = corners[static_cast<size_t>(i)];
       seg->end_vertex = corners[static_cast<size_t>((i + 1) % sides)];
       segs.push_back(seg);

@@ -9,35 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "bsp/bsp_build.h"
-#include "bsp/xnod_writer.h"
 #include "level/level.h"
 #include "test_host.h"
+#include "bsp/xnod_writer.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 // The writers fill the lumps of the current fixture level from records
 // placed in the level arrays by hand.
 class NodeWritersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Loading a level starts every counter from zero.
-    Level &level = CurrentLevel();
-    level.normal_vertex_count = level.gl_vertex_count = 0;
-    TestBsp().next_seg_index = TestBsp().next_node_index = 0;
-    ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
-  }
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
+    test_level = LoadFixtureLevel(wad, SquareRoom());
+    ASSERT_TRUE(test_level);
   }
 
-  static Vertex *V(double x, double y, bool gl = false) {
-    Level &level = CurrentLevel();
-    Vertex *v = CurrentLevel().AllocVertex();
+  TestLevel &test() { return *test_level; }
+
+  Vertex *V(double x, double y, bool gl = false) {
+    Level &level = test().level;
+    Vertex *v = level.AllocVertex();
     v->x = x;
     v->y = y;
     v->index = gl ? level.gl_vertex_count++ : level.normal_vertex_count++;
@@ -45,17 +39,17 @@ class NodeWritersTest : public ::testing::Test {
     return v;
   }
 
-  static Linedef *Line(Vertex *start, Vertex *end, int index) {
-    Linedef *line = CurrentLevel().AllocLinedef();
+  Linedef *Line(Vertex *start, Vertex *end, int index) {
+    Linedef *line = test().level.AllocLinedef();
     line->start_vertex = start;
     line->end_vertex = end;
     line->index = index;
     return line;
   }
 
-  static Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
+  Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
                       double angle = 0) {
-    Seg *seg = TestBsp().AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = line;
@@ -70,25 +64,20 @@ class NodeWritersTest : public ::testing::Test {
     b->twin = a;
   }
 
-  // Stores a writer's bytes as the level's build does.
-  static void Store(const char *name, bool gl, const std::vector<uint8_t> &bytes) {
-    Lump *lump = gl ? CurrentLumps()->NewGLLump(name) : CurrentLumps()->NewLevelLump(name);
-    if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
-  }
   // The extended normal nodes as the level's build stores them.
-  static void StoreXnod(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
+  static void StoreXnod(TestLevel &level, const std::vector<Node *> &order, int map_vertices,
                         bool compress) {
-    Store("SEGS", false, {});
-    Store("SSECTORS", false, {});
-    Store("NODES", false, XnodLump(bsp, order, map_vertices, compress));
+    level.Store("SEGS", {});
+    level.Store("SSECTORS", {});
+    level.Store("NODES", XnodLump(level.bsp, order, map_vertices, compress));
   }
 
   // The bytes of a written lump of the current level.
-  static Bytes Written(const char *name, bool gl) {
+  Bytes Written(const char *name, bool gl) {
     const Lump *lump = nullptr;
     if (!gl) {
-      lump = CurrentLumps()->Find(name);
-    } else if (const Lump *marker = TheWad().current_level->gl_marker) {
+      lump = test().lumps->Find(name);
+    } else if (const Lump *marker = wad.wad.current_level->gl_marker) {
       for (const Lump &entry : marker->gl_lumps)
         if (entry.name == name) lump = &entry;
     }
@@ -116,6 +105,8 @@ class NodeWritersTest : public ::testing::Test {
   }
 
   TestHost host;
+  TestWad wad{host};
+  TestLevel *test_level = nullptr;
 };
 
 using Records16 = std::vector<std::vector<int>>;

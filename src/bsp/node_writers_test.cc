@@ -11,7 +11,7 @@
 #include "base/report.h"
 #include "level/level.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ TEST_F(NodeWritersTest, SegsComeOutInNumberOrderWithAngleAndOffset) {
   MakeSeg(near_start, b, line, 0, 0, 90);
   MakeSeg(b, c, wall, 0, 1, 270)->collapsed = 1;
   MakeSeg(c, b, wall, 1, 4, 359.99);
-  TestBsp().next_seg_index = 3;
+  test().bsp.next_seg_index = 3;
 
-  Store("SEGS", false, SegLump(TestBsp()));
+  test().Store("SEGS", SegLump(test().bsp));
   // start, end, angle, linedef, side, offset
   EXPECT_EQ(Fields16(Written("SEGS", false), 12),
             (Records16{{3, 1, 16384, 7, 0, 11},
@@ -47,9 +47,9 @@ TEST_F(NodeWritersTest, SegAnglesTruncateToSixteenBits) {
   Linedef *line = Line(a, b, 0);
   int n = 0;
   for (const auto &c : cases) MakeSeg(a, b, line, 0, n++, c.degrees);
-  TestBsp().next_seg_index = n;
+  test().bsp.next_seg_index = n;
 
-  Store("SEGS", false, SegLump(TestBsp()));
+  test().Store("SEGS", SegLump(test().bsp));
   Records16 records = Fields16(Written("SEGS", false), 12);
   ASSERT_EQ(records.size(), std::size(cases));
   for (size_t i = 0; i < records.size(); i++)
@@ -67,9 +67,9 @@ TEST_F(NodeWritersTest, GLSegsKeepMinisegsAndNamePartners) {
   Seg *mini = MakeSeg(split, b, nullptr, 0, 3);
   Seg *mini_back = MakeSeg(b, split, nullptr, 0, 4);
   Twins(mini, mini_back);
-  TestBsp().next_seg_index = 5;
+  test().bsp.next_seg_index = 5;
 
-  Store("GL_SEGS", true, GLSegLump(TestBsp()));
+  test().StoreGL("GL_SEGS", GLSegLump(test().bsp));
   // start, end, linedef, side, partner
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10),
             (Records16{{0, 0x8000, 3, 0, 1},
@@ -86,9 +86,9 @@ TEST_F(NodeWritersTest, PartnerRemovedByRoundingIsWrittenAsNone) {
   Seg *gone = MakeSeg(c, a, line, 1, RemovedSeg);
   gone->collapsed = 1;
   Twins(kept, gone);
-  TestBsp().next_seg_index = 1;
+  test().bsp.next_seg_index = 1;
 
-  Store("GL_SEGS", true, GLSegLump(TestBsp()));
+  test().StoreGL("GL_SEGS", GLSegLump(test().bsp));
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10), (Records16{{0, 1, 0, 0, 0xFFFF}}));
 }
 
@@ -97,10 +97,10 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
   Linedef *line = Line(a, b, 0);
   MakeSeg(a, b, line, 0, 0);
   Seg *stray = MakeSeg(b, a, line, 1, -1);
-  TestBsp().next_seg_index = 1;
+  test().bsp.next_seg_index = 1;
 
-  EXPECT_FATAL(Store("SEGS", false, SegLump(TestBsp())));
-  EXPECT_NE(TestHost::fatal.find(FormatText("Seg %p never reached a subsector !",
+  EXPECT_FATAL(host, test().Store("SEGS", SegLump(test().bsp)));
+  EXPECT_NE(host.fatal.find(FormatText("Seg %p never reached a subsector !",
                                             static_cast<void *>(stray))),
             std::string::npos);
 }
@@ -108,9 +108,9 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
 TEST_F(NodeWritersTest, SegCountMustMatchTheNumbering) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   MakeSeg(a, b, Line(a, b, 0), 0, 0);
-  TestBsp().next_seg_index = 2;
-  EXPECT_FATAL(Store("GL_SEGS", true, GLSegLump(TestBsp())));
-  EXPECT_NE(TestHost::fatal.find("PutGLSegs miscounted (1 != 2)"), std::string::npos);
+  test().bsp.next_seg_index = 2;
+  EXPECT_FATAL(host, test().StoreGL("GL_SEGS", GLSegLump(test().bsp)));
+  EXPECT_NE(host.fatal.find("PutGLSegs miscounted (1 != 2)"), std::string::npos);
 }
 
 TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
@@ -118,13 +118,13 @@ TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
   V(10.5, -3.25, true);
   V(64, 64);
 
-  Store("VERTEXES", false, VertexLump(TestBsp(), false));
+  test().Store("VERTEXES", VertexLump(test().bsp, false));
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{-1, 2}, {64, 64}}));
 
-  Store("GL_VERT", true, VertexLump(TestBsp(), true));
+  test().StoreGL("GL_VERT", VertexLump(test().bsp, true));
   EXPECT_EQ(Fields16(Written("GL_VERT", true), 4, true), (Records16{{10, -3}}));
 
-  Store("GL_VERT", true, FixedGLVertexLump(TestBsp(), "gNd2"));
+  test().StoreGL("GL_VERT", FixedGLVertexLump(test().bsp, "gNd2"));
   Bytes v2 = Written("GL_VERT", true);
   ASSERT_EQ(v2.size(), 12u);
   EXPECT_EQ(std::string(v2.begin(), v2.begin() + 4), "gNd2");
@@ -140,21 +140,21 @@ TEST_F(NodeWritersTest, VertexNumbersPastBit15StayNormalAndOverflowIsWarned) {
   // The kind of a vertex is kept apart from its number, so normal vertex
   // 32768 is still a normal vertex.
   for (int i = 0; i < 32769; i++) V(i % 100, i / 100);
-  Store("VERTEXES", false, VertexLump(TestBsp(), false));
+  test().Store("VERTEXES", VertexLump(test().bsp, false));
   EXPECT_EQ(Written("VERTEXES", false).size(), 32769u * 4);
-  EXPECT_EQ(TestHost::CountMessages(
+  EXPECT_EQ(host.CountMessages(
                 "Warning: Number of vertices (32769) has OVERFLOWED the normal limit!\n"),
             1);
-  EXPECT_EQ(SeriousWarnings(), 1);
+  EXPECT_EQ(test().host.report.serious_warnings(), 1);
 
   // Only the map's own vertices, but the warning counts them all.
-  Store("VERTEXES", false, VertexLump(TestBsp(), false, 3));
+  test().Store("VERTEXES", VertexLump(test().bsp, false, 3));
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{0, 0}, {1, 0}, {2, 0}}));
-  EXPECT_EQ(SeriousWarnings(), 2);
+  EXPECT_EQ(test().host.report.serious_warnings(), 2);
 
-  CurrentLevel().normal_vertex_count++;
-  EXPECT_FATAL(Store("VERTEXES", false, VertexLump(TestBsp(), false)));
-  EXPECT_NE(TestHost::fatal.find("PutVertices miscounted (32769 != 32770)"), std::string::npos);
+  test().level.normal_vertex_count++;
+  EXPECT_FATAL(host, test().Store("VERTEXES", VertexLump(test().bsp, false)));
+  EXPECT_NE(host.fatal.find("PutVertices miscounted (32769 != 32770)"), std::string::npos);
 }
 
 TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
@@ -164,24 +164,24 @@ TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
   Seg *third = MakeSeg(a, b, nullptr, 0, 2);
   first->next_seg = second;
   for (auto [list, total] : {std::pair{first, 2}, std::pair{third, 1}}) {
-    Subsector *subsector = TestBsp().AllocSubsector();
+    Subsector *subsector = test().bsp.AllocSubsector();
     subsector->seg_list = list;
     subsector->seg_total = total;
   }
-  Store("GL_SSECT", true, SubsectorLump(TestBsp(), true));
+  test().StoreGL("GL_SSECT", SubsectorLump(test().bsp, true));
   EXPECT_EQ(Fields16(Written("GL_SSECT", true), 4), (Records16{{2, 0}, {1, 2}}));
-  Store("SSECTORS", false, SubsectorLump(TestBsp(), false));
+  test().Store("SSECTORS", SubsectorLump(test().bsp, false));
   EXPECT_EQ(Fields16(Written("SSECTORS", false), 4), (Records16{{2, 0}, {1, 2}}));
 }
 
 TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
-  auto leaf = [](int number) {
-    Subsector *subsector = TestBsp().AllocSubsector();
+  auto leaf = [this](int number) {
+    Subsector *subsector = test().bsp.AllocSubsector();
     subsector->out_index = number;
     return subsector;
   };
-  Node *root = TestBsp().AllocNode();
-  Node *left = TestBsp().AllocNode();
+  Node *root = test().bsp.AllocNode();
+  Node *left = test().bsp.AllocNode();
   *root = Node{10, 20, 40001, -40001, {}, {}, -1, 1};
   root->right = NodeChild{nullptr, leaf(5), BBox{1, 2, 3, 4}};
   root->left = NodeChild{left, nullptr, BBox{-5, -6, 7, 8}};
@@ -189,30 +189,30 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   left->right = NodeChild{nullptr, leaf(0), BBox{0, 0, 0, 0}};
   left->left = NodeChild{nullptr, leaf(1), BBox{0, 0, 0, 0}};
 
-  Store("GL_NODES", true, NodeLump(TestBsp(), true, NumberNodes(TestBsp(), root)));
+  test().StoreGL("GL_NODES", NodeLump(test().bsp, true, NumberNodes(test().bsp, root)));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields16(Written("GL_NODES", true), 28, true),
             (Records16{{-3, 4, 7, -9, 0, 0, 0, 0, 0, 0, 0, 0, -32768, -32767},
                        {10, 20, 20000, -20000, 4, 2, 1, 3, 8, -6, -5, 7, -32763, 0}}));
   EXPECT_EQ(left->out_index, 0);
   EXPECT_EQ(root->out_index, 1);
-  EXPECT_EQ(TestBsp().next_node_index, 2);
+  EXPECT_EQ(test().bsp.next_node_index, 2);
 }
 
 TEST_F(NodeWritersTest, NodeFailures) {
-  Store("NODES", false, NodeLump(TestBsp(), false, NumberNodes(TestBsp(), nullptr)));
+  test().Store("NODES", NodeLump(test().bsp, false, NumberNodes(test().bsp, nullptr)));
   EXPECT_TRUE(Written("NODES", false).empty());
 
-  Node *root = TestBsp().AllocNode();
-  root->left.child_subsector = TestBsp().AllocSubsector();
-  EXPECT_FATAL(NumberNodes(TestBsp(), root));
-  EXPECT_NE(TestHost::fatal.find("Bad right child in node 0"), std::string::npos);
+  Node *root = test().bsp.AllocNode();
+  root->left.child_subsector = test().bsp.AllocSubsector();
+  EXPECT_FATAL(host, NumberNodes(test().bsp, root));
+  EXPECT_NE(host.fatal.find("Bad right child in node 0"), std::string::npos);
 
-  Node *orphan = TestBsp().AllocNode();
+  Node *orphan = test().bsp.AllocNode();
   orphan->right.child_subsector = root->left.child_subsector;
   orphan->left.child_subsector = root->left.child_subsector;
-  EXPECT_FATAL(Store("NODES", false, NodeLump(TestBsp(), false, NumberNodes(TestBsp(), orphan))));
-  EXPECT_NE(TestHost::fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
+  EXPECT_FATAL(host, test().Store("NODES", NodeLump(test().bsp, false, NumberNodes(test().bsp, orphan))));
+  EXPECT_NE(host.fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "bsp/bsp_records.h"
 
 // The line of a real seg (one with a linedef) as a partition
-// (`DividingLine`, level/records.h): the seg's cached one when it has it,
+// (`DividingLine`, bsp/bsp_records.h): the seg's cached one when it has it,
 // else worked out; a seg of no linedef gives its own line.
 DividingLine LineOfPartition(const Seg *seg);
 

@@ -14,7 +14,7 @@
 #include "reference_partition.h"
 #include "split_mix.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 using namespace bsp_test;
 
@@ -23,18 +23,21 @@ namespace {
 constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 constexpr double e = LINE_TOLERANCE;
 
-// Linedefs for loose segs, in the current level (released with it). Segs
+Linedef *NewLine(TestLevel &test, bool keep_whole) {
+  Linedef *line = test.level.AllocLinedef();
+  line->keep_whole = keep_whole ? 1 : 0;
+  return line;
+}
+
+// Linedefs for loose segs, in the test's level (released with it). Segs
 // measured against a candidate need a linedef other than the candidate's:
 // segs of the candidate's own linedef measure exactly 0.
 struct TestLines {
-  static Linedef *NewLine(bool keep_whole) {
-    Linedef *line = CurrentLevel().AllocLinedef();
-    line->keep_whole = keep_whole ? 1 : 0;
-    return line;
-  }
-  Linedef *candidate = NewLine(false);
-  Linedef *plain = NewLine(false);
-  Linedef *keep_whole = NewLine(true);
+  explicit TestLines(TestLevel &test)
+      : candidate(NewLine(test, false)), plain(NewLine(test, false)), keep_whole(NewLine(test, true)) {}
+  Linedef *candidate;
+  Linedef *plain;
+  Linedef *keep_whole;
 };
 
 // The L-shaped room of one sector, 128 units across at size 1. Corners run
@@ -44,14 +47,14 @@ struct LRoom {
   Seg *W, *T, *I1, *I2, *E, *B;
 };
 
-LRoom MakeLRoom(int rotation, double size = 1) {
+LRoom MakeLRoom(TestLevel &test, int rotation, double size = 1) {
   std::vector<Point> corners = {{0, 0}, {0, 128}, {64, 128}, {64, 64}, {128, 64}, {128, 0}};
   for (Point &p : corners) p = {p.x * size, p.y * size};
   std::rotate(corners.begin(), corners.begin() + rotation, corners.end());
-  AddLoop(corners, AddSector());
-  MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+  AddLoop(test, corners, AddSector(test));
+  MakeSegs(test.bsp, BlockGridArea(test.grid));
   Seg *walls[6];
-  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = TestBsp().SegAt(i);
+  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = test.bsp.SegAt(i);
   return {walls[0], walls[1], walls[2], walls[3], walls[4], walls[5]};
 }
 
@@ -62,22 +65,25 @@ Seg *FirstOf(const SegBlock *root, Seg *a, Seg *b) {
 }
 
 // The build's scorer on the tree from top.
-int64_t Score(const SegBlock *top, const Seg *candidate, int64_t must_beat = kNoLimit) {
+// The build's scorer on the tree from top, with the default split factor
+// unless told otherwise.
+int64_t Score(const SegBlock *top, const Seg *candidate, int64_t must_beat = kNoLimit,
+              int split_factor = BuildInfo{}.split_factor) {
   SegScan scan;
   scan.Lay(top);
-  return scan.Score(candidate, must_beat, TestInfo().split_factor);
+  return scan.Score(candidate, must_beat, split_factor);
 }
 
 SegTally Tally(const SegBlock *top, const Seg *candidate) {
   SegScan scan;
   scan.Lay(top);
   SegTally tally;
-  EXPECT_TRUE(scan.Tally(candidate, kNoLimit, TestInfo().split_factor, &tally));
+  EXPECT_TRUE(scan.Tally(candidate, kNoLimit, BuildInfo{}.split_factor, &tally));
   return tally;
 }
 
-SegBlock *Root() {
-  Seg *seg = TestBsp().SegAt(0);
+SegBlock *Root(TestLevel &test) {
+  Seg *seg = test.bsp.SegAt(0);
   SegBlock *b = seg->owner_block;
   while (b->parent) b = b->parent;
   return b;
@@ -86,16 +92,17 @@ SegBlock *Root() {
 }  // namespace
 
 TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
-  BspFixture fixture;
-  SetGrid(0, 0, 1, 1);
-  AddLoop({{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector());
-  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
+  TestHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 1, 1);
+  AddLoop(test, {{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector(test));
+  SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
   for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(Score(root, seg), -1);
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 0), nullptr);
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 0), nullptr);
 }
 
 TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
-  BspFixture fixture;
+  TestHost host;
   struct Case {
     int rotation, size, columns;
     const char *expected;  // "I1" or "I2"
@@ -108,15 +115,15 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
       {3, 4, 8, "I2"},  // ... so I2 comes first whatever the filing order
   };
   for (const Case &c : cases) {
-    ReleaseLevel();
-    SetGrid(0, 0, c.columns, c.columns);
-    LRoom room = MakeLRoom(c.rotation, c.size);
-    SegBlock *root = Root();
+    TestLevel test(host);
+    SetGrid(test, 0, 0, c.columns, c.columns);
+    LRoom room = MakeLRoom(test, c.rotation, c.size);
+    SegBlock *root = Root(test);
     for (Seg *wall : {room.W, room.T, room.E, room.B})
       EXPECT_EQ(Score(root, wall), -1);
     EXPECT_EQ(Score(root, room.I1), 800);
     EXPECT_EQ(Score(root, room.I2), 800);
-    Seg *chosen = ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5);
+    Seg *chosen = ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
         << c.rotation << " " << c.size << " " << c.columns;
@@ -124,34 +131,36 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
 }
 
 TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
-  BspFixture fixture;
-  SetGrid(0, 0, 2, 1);
-  Sector *west = AddSector();
-  Sector *east = AddSector();
-  Vertex *sw = AddVertex(0, 0), *nw = AddVertex(0, 128), *n = AddVertex(128, 128);
-  Vertex *ne = AddVertex(256, 128), *se = AddVertex(256, 0), *s = AddVertex(128, 0);
-  AddLine(sw, nw, west);
-  AddLine(nw, n, west);
-  AddLine(n, ne, east);
-  AddLine(ne, se, east);
-  AddLine(se, s, east);
-  AddLine(s, sw, west);
-  AddLine(s, n, east, west);
-  SegBlock *root = MakeSegs(TestBsp(), BlockGridArea(CurrentGrid()));
-  Seg *divider = TestBsp().SegAt(6);
-  Seg *twin = TestBsp().SegAt(7);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, TestBsp().SegAt(i)), -1) << i;
+  TestHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 2, 1);
+  Sector *west = AddSector(test);
+  Sector *east = AddSector(test);
+  Vertex *sw = AddVertex(test, 0, 0), *nw = AddVertex(test, 0, 128), *n = AddVertex(test, 128, 128);
+  Vertex *ne = AddVertex(test, 256, 128), *se = AddVertex(test, 256, 0), *s = AddVertex(test, 128, 0);
+  AddLine(test, sw, nw, west);
+  AddLine(test, nw, n, west);
+  AddLine(test, n, ne, east);
+  AddLine(test, ne, se, east);
+  AddLine(test, se, s, east);
+  AddLine(test, s, sw, west);
+  AddLine(test, s, n, east, west);
+  SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
+  Seg *divider = test.bsp.SegAt(6);
+  Seg *twin = test.bsp.SegAt(7);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, test.bsp.SegAt(i)), -1) << i;
   EXPECT_EQ(Score(root, divider), 0);
   EXPECT_EQ(Score(root, twin), 0);
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), FirstOf(root, divider, twin));
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), FirstOf(root, divider, twin));
 }
 
 // The terms of one seg measured against the line x = 0 pointing north
 // (its right is east), with split factor 7. The same terms taken away
 // leave nothing: a kept tally loses exactly what the seg gave.
 TEST(SegScan, CostsOfSplitsAndNearMisses) {
-  BspFixture fixture;
-  TestLines lines;
+  TestHost host;
+  TestLevel test(host);
+  TestLines lines(test);
   struct Case {
     const char *name;
     Point a, b;
@@ -177,11 +186,11 @@ TEST(SegScan, CostsOfSplitsAndNearMisses) {
       {"exactly +e and -5", {e, 10}, {-5, 20}, lines.plain, 700 + 183500100, 0},
       {"split, both ends 4 away", {-4, 10}, {4, 20}, lines.plain, 700, 0},
   };
-  Seg *partition = AddSeg({0, 0}, {0, 100}, lines.candidate);
+  Seg *partition = AddSeg(test, {0, 0}, {0, 100}, lines.candidate);
   for (const Case &c : cases) {
-    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    Seg *seg = AddSeg(c.a, c.b, c.line);
-    FileSegInBlock(TestBsp(), block, seg);
+    SegBlock *block = AddTopBlock(test, -128, -128, 128, 128);
+    Seg *seg = AddSeg(test, c.a, c.b, c.line);
+    FileSegInBlock(test.bsp, block, seg);
     SegTally t = Tally(block, partition);
     EXPECT_EQ(t.cost, c.cost) << c.name;
     int real = c.line ? 1 : 0;
@@ -191,20 +200,21 @@ TEST(SegScan, CostsOfSplitsAndNearMisses) {
     AddSegTerms<-1>(CandidateLine(partition, 7), ScanOf(seg), &t);
     EXPECT_EQ(t.cost, 0) << c.name;
     EXPECT_EQ(t.left_real | t.right_real | t.left_mini | t.right_mini, 0) << c.name;
-    RecycleBlock(TestBsp(), block);
+    RecycleBlock(test.bsp, block);
   }
 }
 
 TEST(SegScan, SegsOfTheCandidatesLineAreOnItByDirection) {
-  BspFixture fixture;
+  TestHost host;
+  TestLevel test(host);
   Linedef line{};
-  Seg *partition = AddSeg({0, 0}, {0, 100}, &line);
+  Seg *partition = AddSeg(test, {0, 0}, {0, 100}, &line);
   // Same linedef but (deliberately) off the line: still measured as 0.
-  Seg *same_way = AddSeg({1, 110}, {1, 120}, &line);
-  Seg *twin = AddSeg({0, 100}, {0, 0}, &line);
-  Seg *crossing_mini = AddSeg({0, 120}, {30, 120}, nullptr, &line);  // a miniseg on the line
-  SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-  for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(TestBsp(), block, s);
+  Seg *same_way = AddSeg(test, {1, 110}, {1, 120}, &line);
+  Seg *twin = AddSeg(test, {0, 100}, {0, 0}, &line);
+  Seg *crossing_mini = AddSeg(test, {0, 120}, {30, 120}, nullptr, &line);  // a miniseg on the line
+  SegBlock *block = AddTopBlock(test, -128, -128, 128, 128);
+  for (Seg *s : {partition, same_way, twin, crossing_mini}) FileSegInBlock(test.bsp, block, s);
   SegTally t = Tally(block, partition);
   EXPECT_EQ(t.right_real, 2);
   EXPECT_EQ(t.left_real, 1);
@@ -214,16 +224,17 @@ TEST(SegScan, SegsOfTheCandidatesLineAreOnItByDirection) {
 
 // Many segs far from the line, in groups settled whole, with a few near it.
 TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
-  BspFixture fixture;
-  TestLines lines;
-  SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
+  TestHost host;
+  TestLevel test(host);
+  TestLines lines(test);
+  SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   for (int i = 0; i < 40; i++) {
-    FileSegInBlock(TestBsp(), root, AddSeg({10.0 + i, 10}, {10.0 + i, 20}, lines.plain));
-    FileSegInBlock(TestBsp(), root, AddSeg({900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : lines.plain));
+    FileSegInBlock(test.bsp, root, AddSeg(test, {10.0 + i, 10}, {10.0 + i, 20}, lines.plain));
+    FileSegInBlock(test.bsp, root, AddSeg(test, {900.0 + i, 10}, {900.0 + i, 20}, i % 2 ? nullptr : lines.plain));
   }
-  FileSegInBlock(TestBsp(), root, AddSeg({510, 30}, {510, 40}, lines.plain));  // 2 left of the line
-  FileSegInBlock(TestBsp(), root, AddSeg({500, 50}, {520, 50}));               // a miniseg split
-  Seg *partition = AddSeg({512, 0}, {512, 100}, lines.candidate);
+  FileSegInBlock(test.bsp, root, AddSeg(test, {510, 30}, {510, 40}, lines.plain));  // 2 left of the line
+  FileSegInBlock(test.bsp, root, AddSeg(test, {500, 50}, {520, 50}));               // a miniseg split
+  Seg *partition = AddSeg(test, {512, 0}, {512, 100}, lines.candidate);
   SegTally t = Tally(root, partition);
   EXPECT_EQ(t.left_real, 41);
   EXPECT_EQ(t.left_mini, 0);
@@ -233,8 +244,9 @@ TEST(SegScan, GroupsClearOfTheLineCountAsTheirSegsWould) {
 }
 
 TEST(SegScan, BalanceAndSlant) {
-  BspFixture fixture;
-  TestLines lines;
+  TestHost host;
+  TestLevel test(host);
+  TestLines lines(test);
   struct Case {
     const char *name;
     int left_real, right_real, left_mini, right_mini;
@@ -248,16 +260,16 @@ TEST(SegScan, BalanceAndSlant) {
       {"nothing left", 0, 3, 2, 0, false, -1},
   };
   for (const Case &c : cases) {
-    SegBlock *block = AddTopBlock(-256, -256, 0, 0);
+    SegBlock *block = AddTopBlock(test, -256, -256, 0, 0);
     // The candidate runs north along x = -128 (or north-east through it)
     // and counts itself on its right.
     Point far = c.diagonal ? Point{-28, -28} : Point{-128, -28};
-    Seg *candidate = AddSeg({-128, -128}, far, TestLines::NewLine(false));  // a line of its own each time
-    FileSegInBlock(TestBsp(), block, candidate);
+    Seg *candidate = AddSeg(test, {-128, -128}, far, NewLine(test, false));  // a line of its own each time
+    FileSegInBlock(test.bsp, block, candidate);
     // Short segs far north-west (left) or south-east (right) of either line.
     auto add = [&](int count, Point at, Linedef *line) {
       for (int i = 0; i < count; i++)
-        FileSegInBlock(TestBsp(), block, AddSeg({at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
+        FileSegInBlock(test.bsp, block, AddSeg(test, {at.x, at.y + i}, {at.x, at.y + i + 0.5}, line));
     };
     add(c.left_real, {-250, -100}, lines.plain);
     add(c.right_real - 1, {-10, -250}, lines.plain);
@@ -269,10 +281,10 @@ TEST(SegScan, BalanceAndSlant) {
       SegScan scan;
       scan.Lay(block);
       SegTally t;
-      EXPECT_FALSE(scan.Tally(candidate, c.cost, TestInfo().split_factor, &t)) << c.name;
-      EXPECT_TRUE(scan.Tally(candidate, c.cost + 1, TestInfo().split_factor, &t)) << c.name;
+      EXPECT_FALSE(scan.Tally(candidate, c.cost, test.host.info.split_factor, &t)) << c.name;
+      EXPECT_TRUE(scan.Tally(candidate, c.cost + 1, test.host.info.split_factor, &t)) << c.name;
     }
-    RecycleBlock(TestBsp(), block);
+    RecycleBlock(test.bsp, block);
   }
 }
 
@@ -282,11 +294,12 @@ TEST(SegScan, BalanceAndSlant) {
 // exactly that cost (its split penalties and the balance its side counts
 // force, both), and is kept just below it with its full tallies.
 TEST(SegScan, GivesUpExactlyAtTheCandidatesFullCost) {
-  BspFixture fixture;
+  TestHost host;
+  TestLevel test(host);
   SplitMix random(12);
   std::vector<Linedef> lines(300);
   for (size_t i = 0; i < lines.size(); i += 9) lines[i].keep_whole = 1;
-  SegBlock *root = AddTopBlock(0, 0, 1024, 1024);
+  SegBlock *root = AddTopBlock(test, 0, 0, 1024, 1024);
   std::vector<const Seg *> segs;
   for (size_t i = 0; i < lines.size(); i++) {
     Point a{static_cast<double>(random.Between(0, 1023)), static_cast<double>(random.Between(0, 1023))};
@@ -294,16 +307,16 @@ TEST(SegScan, GivesUpExactlyAtTheCandidatesFullCost) {
     if (b.x == a.x && b.y == a.y) b.x += 1;
     // A quarter are minisegs; some lines come in two collinear pieces.
     Linedef *line = i % 4 == 3 ? nullptr : &lines[i];
-    Seg *seg = AddSeg(a, b, line, &lines[i]);
-    FileSegInBlock(TestBsp(), root, seg);
+    Seg *seg = AddSeg(test, a, b, line, &lines[i]);
+    FileSegInBlock(test.bsp, root, seg);
     segs.push_back(seg);
     if (i % 5 == 0) {
-      Seg *piece = AddSeg(b, {2 * b.x - a.x, 2 * b.y - a.y}, line, &lines[i]);
-      FileSegInBlock(TestBsp(), root, piece);
+      Seg *piece = AddSeg(test, b, {2 * b.x - a.x, 2 * b.y - a.y}, line, &lines[i]);
+      FileSegInBlock(test.bsp, root, piece);
       segs.push_back(piece);
     }
   }
-  const int factor = TestInfo().split_factor;
+  const int factor = test.host.info.split_factor;
   SegScan scan;
   scan.Lay(root);
   int both_sided = 0;
@@ -327,30 +340,29 @@ TEST(SegScan, GivesUpExactlyAtTheCandidatesFullCost) {
 // candidate is given up as soon as its running cost reaches the limit: it
 // could no longer cost less.
 TEST(SegScan, GivesUpOnlyARunningCostThatReachesTheLimit) {
-  BspFixture fixture;
-  TestLines lines;
-  fixture.host.info.split_factor = 10;
-  fixture.host.Install();
+  TestHost host;
+  TestLevel test(host);
+  TestLines lines(test);
   EXPECT_EQ(NearPenalty(10, 3.997), 1);
   for (bool near : {true, false}) {
-    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    Seg *candidate = AddSeg({0, 0}, {0, 100}, TestLines::NewLine(false));
+    SegBlock *block = AddTopBlock(test, -128, -128, 128, 128);
+    Seg *candidate = AddSeg(test, {0, 0}, {0, 100}, NewLine(test, false));
     // Filed in reverse: the list runs split, near-or-far, candidate, left, left.
-    FileSegInBlock(TestBsp(), block, AddSeg({-50, 10}, {-50, 20}, lines.plain));
-    FileSegInBlock(TestBsp(), block, AddSeg({-60, 10}, {-60, 20}, lines.plain));
-    FileSegInBlock(TestBsp(), block, candidate);
-    FileSegInBlock(TestBsp(), block, AddSeg({near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, lines.plain));
-    FileSegInBlock(TestBsp(), block, AddSeg({-10, 50}, {10, 50}, lines.plain));
+    FileSegInBlock(test.bsp, block, AddSeg(test, {-50, 10}, {-50, 20}, lines.plain));
+    FileSegInBlock(test.bsp, block, AddSeg(test, {-60, 10}, {-60, 20}, lines.plain));
+    FileSegInBlock(test.bsp, block, candidate);
+    FileSegInBlock(test.bsp, block, AddSeg(test, {near ? 3.997 : 50, 10}, {near ? 3.997 : 50, 20}, lines.plain));
+    FileSegInBlock(test.bsp, block, AddSeg(test, {-10, 50}, {10, 50}, lines.plain));
     const int64_t full = near ? 1001 : 1000;
-    EXPECT_EQ(Score(block, candidate, full), -1) << near;
-    EXPECT_EQ(Score(block, candidate, full + 1), full) << near;
+    EXPECT_EQ(Score(block, candidate, full, 10), -1) << near;
+    EXPECT_EQ(Score(block, candidate, full + 1, 10), full) << near;
     SegScan scan;
     scan.Lay(block);
     SegTally t;
     EXPECT_FALSE(scan.Tally(candidate, full, 10, &t)) << near;
     EXPECT_TRUE(scan.Tally(candidate, full + 1, 10, &t)) << near;
     EXPECT_EQ(t.cost, full) << near;
-    RecycleBlock(TestBsp(), block);
+    RecycleBlock(test.bsp, block);
   }
 }
 
@@ -366,7 +378,8 @@ TEST(NearPenalty, TruncatesTowardZero) {
 // With only minisegs in the tree, every seg is visited for progress and
 // none is tried.
 TEST(ChoosePartition, ProgressStepsByDepth) {
-  BspFixture fixture;
+  TestHost host;
+  TestLevel test(host);
   struct Case {
     int segs, depth;
     int up_front;  // steps given before the scan
@@ -376,64 +389,69 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
       {28, 0, 0, 28},  {5, 0, 23, 28},  {0, 0, 28, 28},
   };
   for (const Case &c : cases) {
-    SegBlock *block = AddTopBlock(-128, -128, 128, 128);
-    for (int i = 0; i < c.segs; i++) FileSegInBlock(TestBsp(), block, AddSeg({0, 1.0 * i}, {1, 1.0 * i}));
+    SegBlock *block = AddTopBlock(test, -128, -128, 128, 128);
+    for (int i = 0; i < c.segs; i++) FileSegInBlock(test.bsp, block, AddSeg(test, {0, 1.0 * i}, {1, 1.0 * i}));
     TestHost host;
     HostProgress progress(host.funcs, host.comms);
     progress.BeginFile("", 10);
     progress.EndLevel();
     progress.EndLevel();
     progress.ShowLevelAt(40);
-    TestHost::display.clear();
-    TestHost::ticks = 0;
-    EXPECT_EQ(ChoosePartition(progress, TestBsp().split_factor(), block, c.depth), nullptr);
+    host.display.clear();
+    host.ticks = 0;
+    EXPECT_EQ(ChoosePartition(progress, test.bsp.split_factor(), block, c.depth), nullptr);
     // Bar 1 ends at the steps given in all.
     if (c.total > 0) {
-      EXPECT_EQ(TestHost::display[TestHost::display.size() - 2],
+      EXPECT_EQ(host.display[host.display.size() - 2],
                 "value 1 " + std::to_string(40 + c.total))
           << c.segs << " at depth " << c.depth;
     }
-    EXPECT_EQ(TestHost::ticks, c.segs);
+    EXPECT_EQ(host.ticks, c.segs);
     int updates = c.total - c.up_front + (c.up_front > 0 ? 1 : 0);
-    ASSERT_EQ(TestHost::display.size(), 2u * updates);
+    ASSERT_EQ(host.display.size(), 2u * updates);
     if (c.up_front > 0) {
-      EXPECT_EQ(TestHost::display[0], "value 1 " + std::to_string(40 + c.up_front));
-      EXPECT_EQ(TestHost::display[1], "value 2 " + std::to_string(20 + (40 + c.up_front) / 10));
+      EXPECT_EQ(host.display[0], "value 1 " + std::to_string(40 + c.up_front));
+      EXPECT_EQ(host.display[1], "value 2 " + std::to_string(20 + (40 + c.up_front) / 10));
     }
-    RecycleBlock(TestBsp(), block);
+    RecycleBlock(test.bsp, block);
   }
 }
 
 TEST(ChoosePartition, ACancelRequestStopsTheScan) {
-  BspFixture fixture;
-  SetGrid(0, 0, 1, 1);
-  MakeLRoom(0);
-  SegBlock *root = Root();
-  fixture.host.comms.cancel_requested = 1;
-  EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), nullptr);
-  EXPECT_EQ(TestHost::ticks, 1);  // from MakeSegs only
+  TestHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 1, 1);
+  MakeLRoom(test, 0);
+  SegBlock *root = Root(test);
+  host.comms.cancel_requested = 1;
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), nullptr);
+  EXPECT_EQ(host.ticks, 1);  // from MakeSegs only
 }
 
 namespace {
-int ticks_before_cancel;
-BuildComms *comms_to_cancel;
-void CancellingTick() {
-  if (--ticks_before_cancel == 0) comms_to_cancel->cancel_requested = 1;
-}
+
+// A host that asks to cancel at a given tick.
+struct CancellingHost : TestHost {
+  CancellingHost() { funcs.tick = Tick; }
+  static void Tick(void *context) {
+    auto &host = static_cast<CancellingHost &>(*static_cast<TestHost *>(context));
+    if (--host.ticks_before_cancel == 0) host.comms.cancel_requested = 1;
+  }
+  int ticks_before_cancel = 0;
+};
+
 }  // namespace
 
 // The large L-shaped room on a 1024 root: the root's own list is B then
 // I2, and the other walls lie in sub-blocks.
 TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
-  BspFixture fixture;
-  SetGrid(0, 0, 8, 8);
-  LRoom room = MakeLRoom(0, 4);
-  SegBlock *root = Root();
+  CancellingHost host;
+  TestLevel test(host);
+  SetGrid(test, 0, 0, 8, 8);
+  LRoom room = MakeLRoom(test, 0, 4);
+  SegBlock *root = Root(test);
   ASSERT_EQ(root->seg_list, room.B);
   ASSERT_EQ(room.B->next_seg, room.I2);
-  fixture.host.funcs.tick = CancellingTick;
-  fixture.host.Install();
-  comms_to_cancel = &fixture.host.comms;
 
   struct Case {
     int cancel_at_tick;
@@ -443,9 +461,9 @@ TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
       {2, room.I2},  // I2 tried; each sub-block stops at its first seg
   };
   for (const Case &c : cases) {
-    fixture.host.comms.cancel_requested = 0;
-    ticks_before_cancel = c.cancel_at_tick;
-    EXPECT_EQ(ChoosePartition(TestProgress(), TestBsp().split_factor(), root, 5), c.expected) << c.cancel_at_tick;
-    EXPECT_EQ(ticks_before_cancel, 0) << "ticks after the request";
+    host.comms.cancel_requested = 0;
+    host.ticks_before_cancel = c.cancel_at_tick;
+    EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), c.expected) << c.cancel_at_tick;
+    EXPECT_EQ(host.ticks_before_cancel, 0) << "ticks after the request";
   }
 }

@@ -27,7 +27,7 @@ TEST_F(SectorDividerTest, AStrayLineIsCutOffByAWholeLineBesideIt) {
   } cases[] = {{0, 0, 64, 0}, {10, 20, 0, -64}, {-100, 40, 56, 40}, {300, -7, -18, 66}, {5, 5, 65, -10}};
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy);
-    ReleaseLevel();
+    StartAgain();
     Sector *a = NewSector(), *b = NewSector();
     // The strip lies on the stray line's right: (dy, -dx) across it.
     const int ax = c.x + c.dy / 8, ay = c.y - c.dx / 8;
@@ -72,7 +72,7 @@ TEST_F(SectorDividerTest, AOneSidedLineInsideARoomDividesIt) {
   Linedef *inside = Wall(40, 40, 90, 61, room);
   std::vector<const Seg *> segs;
   Seg *expected = nullptr;
-  for (Linedef *line : CurrentLevel().linedefs) {
+  for (Linedef *line : test().level.linedefs) {
     segs.push_back(SideSeg(line, 0));
     if (line == inside) expected = const_cast<Seg *>(segs.back());
   }

@@ -12,7 +12,7 @@
 #include "bsp/bsp_fixture_test_util.h"
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(SegDivisionTest, LShapedRoomDividedAlongItsInnerWall) {
 
   SegBlock *left = BlockLike(root);
   SegBlock *right = BlockLike(root);
-  SeparateSegs(TestBsp(), root, i2, left, right, &cuts);
+  SeparateSegs(test().bsp, root, i2, left, right, &cuts);
 
   EXPECT_EQ(root->seg_list, nullptr);
   EXPECT_EQ(root->real_count, 0);
@@ -77,9 +77,9 @@ TEST_F(SegDivisionTest, LShapedRoomDividedAlongItsInnerWall) {
     EXPECT_EQ(list[i]->vertex->y, 64);
   }
 
-  MakeMinisegs(TestBsp(), i2, left, right, &cuts);
+  MakeMinisegs(test().bsp, i2, left, right, &cuts);
   EXPECT_EQ(cuts, nullptr);
-  EXPECT_TRUE(TestHost::messages.empty()) << TestHost::AllMessages();
+  EXPECT_TRUE(host.messages.empty()) << host.AllMessages();
 
   std::vector<Seg *> right_segs = SegsOf(right);
   std::vector<Seg *> left_segs = SegsOf(left);
@@ -116,12 +116,12 @@ TEST_F(SegDivisionTest, CrossingSegIsSplitAtTheLineAndItsStartPieceGoesLeft) {
   for (const Case &c : cases) {
     Seg *p = SideSeg(Wall(c.px1, c.py1, c.px2, c.py2, s), 0);
     Seg *g = SideSeg(Wall(0, 0, 10, 0, s), 0);
-    root = TakeBlock(TestBsp());
+    root = TakeBlock(test().bsp);
     root->x2 = root->y2 = 256;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
 
-    DivideSeg(TestBsp(), g, p, left, right, &cuts);
+    DivideSeg(test().bsp, g, p, left, right, &cuts);
 
     Vertex *v = g->end_vertex;
     if (c.exact) {
@@ -141,7 +141,7 @@ TEST_F(SegDivisionTest, CrossingSegIsSplitAtTheLineAndItsStartPieceGoesLeft) {
     EXPECT_EQ(CutsOf(cuts).size(), 1u);
     EXPECT_EQ(cuts->vertex, v);
 
-    MakeMinisegs(TestBsp(), p, left, right, &cuts);
+    MakeMinisegs(test().bsp, p, left, right, &cuts);
   }
 }
 
@@ -166,17 +166,17 @@ TEST_F(SegDivisionTest, EndsWithinTheToleranceAreRecordedAndTheSegKeepsItsSide) 
   };
   std::vector<Seg *> segs;
   for (const Case &c : cases) segs.push_back(SideSeg(Wall(c.x1, c.y1, c.x2, c.y2, s), 0));
-  BuildVertexTips(TestBsp());
+  BuildVertexTips(test().bsp);
 
   for (size_t i = 0; i < segs.size(); i++) {
     const Case &c = cases[i];
     Seg *g = segs[i];
-    root = TakeBlock(TestBsp());
+    root = TakeBlock(test().bsp);
     root->x1 = root->y1 = -128;
     root->x2 = root->y2 = 128;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
-    DivideSeg(TestBsp(), g, partition, left, right, &cuts);
+    DivideSeg(test().bsp, g, partition, left, right, &cuts);
 
     EXPECT_EQ(g->owner_block, c.right ? right : left) << i;
     std::vector<const Vertex *> expected;
@@ -187,7 +187,7 @@ TEST_F(SegDivisionTest, EndsWithinTheToleranceAreRecordedAndTheSegKeepsItsSide) 
     if (c.recorded == kBoth && c.x1 > c.x2) std::swap(expected[0], expected[1]);
     EXPECT_EQ(got, expected) << i;
 
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts);
+    MakeMinisegs(test().bsp, partition, left, right, &cuts);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(SegDivisionTest, TwoSidedLineIsSplitOnceForBothSides) {
 
   SegBlock *left = BlockLike(root);
   SegBlock *right = BlockLike(root);
-  SeparateSegs(TestBsp(), root, partition, left, right, &cuts);
+  SeparateSegs(test().bsp, root, partition, left, right, &cuts);
 
   std::vector<Seg *> left_segs = SegsOf(left);
   std::vector<Seg *> right_segs = SegsOf(right);
@@ -210,7 +210,7 @@ TEST_F(SegDivisionTest, TwoSidedLineIsSplitOnceForBothSides) {
   EXPECT_EQ(right_segs[0]->twin, right_segs[1]);
   for (Seg *seg : left_segs) EXPECT_LE(std::max(seg->start_x, seg->end_x), 4);
   for (Seg *seg : right_segs) EXPECT_GE(std::min(seg->start_x, seg->end_x), 4);
-  EXPECT_EQ(TestBsp().segs.count(), 5);  // four pieces and the partition
+  EXPECT_EQ(test().bsp.segs.count(), 5);  // four pieces and the partition
   ASSERT_EQ(CutsOf(cuts).size(), 1u);
   EXPECT_TRUE(Near(cuts->vertex, 4, 0));
   EXPECT_EQ(cuts->vertex->ref_count, 4);
@@ -226,7 +226,7 @@ class SideTreeTest : public SegDivisionTest {
   // two-sided line across the top block's middle, broken at x = 450, whose
   // seg and twin now lie in the left half while still held in the top block.
   void BuildLevel() {
-    Level &level = CurrentLevel();
+    Level &level = test().level;
     level.make_normal_nodes = 1;
     level.make_gl_nodes = 1;
     Sector *s = NewSector();
@@ -244,7 +244,7 @@ class SideTreeTest : public SegDivisionTest {
     for (Seg *seg : SegsOf(root))
       if (seg->linedef == long_line && seg->side == 0) moved = seg;
     ASSERT_NE(moved, nullptr);
-    FileSegInBlock(TestBsp(), root, BreakSeg(TestBsp(), moved, 450, 1300));
+    FileSegInBlock(test().bsp, root, BreakSeg(test().bsp, moved, 450, 1300));
     partition = SideSeg(Wall(300, -10, 300, 2060, s), 0);
   }
 
@@ -254,12 +254,12 @@ class SideTreeTest : public SegDivisionTest {
       block->seg_list = seg->next_seg;
       seg->next_seg = nullptr;
       seg->owner_block = nullptr;
-      DivideSeg(TestBsp(), seg, partition, left, right, &cuts);
+      DivideSeg(test().bsp, seg, partition, left, right, &cuts);
     }
     for (SegBlock *&child : block->children) {
       if (!child) continue;
       RefileEverySeg(child, left, right);
-      RecycleBlock(TestBsp(), child);
+      RecycleBlock(test().bsp, child);
       child = nullptr;
     }
   }
@@ -288,14 +288,14 @@ class SideTreeTest : public SegDivisionTest {
     if (refile_every_seg)
       RefileEverySeg(root, left, right);
     else
-      SeparateSegs(TestBsp(), root, partition, left, right, &cuts, nullptr, &extremes);
+      SeparateSegs(test().bsp, root, partition, left, right, &cuts, nullptr, &extremes);
     std::ostringstream out;
     out.precision(17);
     Describe(left, out);
     out << "\n";
     Describe(right, out);
     if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    MakeMinisegs(test().bsp, partition, left, right, &cuts, &extremes);
     if (!refile_every_seg) ExpectBoundsOfTrees(extremes, left, right);
     return out.str();
   }
@@ -303,12 +303,12 @@ class SideTreeTest : public SegDivisionTest {
 
 TEST_F(SideTreeTest, DivisionGivesTheTreesOfFilingEverySegFromTheTop) {
   std::string refiled = DivideAndDescribe(true);
-  int refiled_segs = TestBsp().segs.count();
-  ReleaseLevel();
+  int refiled_segs = test().bsp.segs.count();
+  StartAgain();
   std::string divided = DivideAndDescribe(false);
 
   EXPECT_EQ(divided, refiled);
-  EXPECT_EQ(TestBsp().segs.count(), refiled_segs);
+  EXPECT_EQ(test().bsp.segs.count(), refiled_segs);
   // The fixture does what it is for: splits, and blocks below the top.
   EXPECT_GT(refiled_segs, 45);
   EXPECT_NE(refiled.find("[0,0,1024,2048"), std::string::npos);
@@ -327,7 +327,7 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
     g->twin = twin;
     twin->twin = g;
 
-    Subsector *sub = TestBsp().AllocSubsector();
+    Subsector *sub = test().bsp.AllocSubsector();
     SegBlock *block = nullptr;
     if (in_subsector) {
       // A subsector finished earlier holds the twin, then another seg.
@@ -336,13 +336,13 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
       sub->middle_x = 1.5;
       sub->middle_y = 2.5;
     } else {
-      block = TakeBlock(TestBsp());
+      block = TakeBlock(test().bsp);
       block->x2 = block->y2 = 64;
-      FileSegInBlock(TestBsp(), block, after);
-      FileSegInBlock(TestBsp(), block, twin);
+      FileSegInBlock(test().bsp, block, after);
+      FileSegInBlock(test().bsp, block, twin);
     }
 
-    Seg *piece = BreakSeg(TestBsp(), g, 6, 0);
+    Seg *piece = BreakSeg(test().bsp, g, 6, 0);
     Seg *twin_piece = piece->twin;
     ASSERT_NE(twin_piece, nullptr);
     EXPECT_EQ(twin_piece->twin, piece);
@@ -366,7 +366,7 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
     } else {
       EXPECT_EQ(twin_piece->owner_block, block);
       EXPECT_EQ(block->real_count, 3);
-      RecycleBlock(TestBsp(), block);
+      RecycleBlock(test().bsp, block);
     }
   }
 }
@@ -375,19 +375,19 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   Sector *s = NewSector();
   partition = SideSeg(Wall(0, 0, 1, 0, s), 0);
   for (double x : {5.0, -3.0}) Wall(x, 0, x, 10, s);
-  BuildVertexTips(TestBsp());
+  BuildVertexTips(test().bsp);
   // A second vertex at (5, 0): intersections are told apart by identity.
-  Vertex *twin_place = CurrentLevel().AllocVertex();
+  Vertex *twin_place = test().level.AllocVertex();
   twin_place->x = 5;
-  VertexTip *tip = TestBsp().AllocVertexTip();
+  VertexTip *tip = test().bsp.AllocVertexTip();
   tip->angle = 90;
-  AddTip(TestBsp().tips(), twin_place, tip);
+  AddTip(test().bsp.tips(), twin_place, tip);
 
-  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(5, 0), partition);
-  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(-3, 0), partition);
-  RecordIntersection(TestBsp(), &cuts, twin_place, partition);  // same place, other vertex
-  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(0, 0), partition);
-  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(5, 0), partition);  // already listed
+  RecordIntersection(test().bsp, &cuts, VertexAtPoint(5, 0), partition);
+  RecordIntersection(test().bsp, &cuts, VertexAtPoint(-3, 0), partition);
+  RecordIntersection(test().bsp, &cuts, twin_place, partition);  // same place, other vertex
+  RecordIntersection(test().bsp, &cuts, VertexAtPoint(0, 0), partition);
+  RecordIntersection(test().bsp, &cuts, VertexAtPoint(5, 0), partition);  // already listed
 
   std::vector<Intersection *> list = CutsOf(cuts);
   ASSERT_EQ(list.size(), 4u);
@@ -398,9 +398,9 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   for (size_t i = 1; i < list.size(); i++) EXPECT_EQ(list[i]->prev_cut, list[i - 1]);
 
   // Entries come back from the pool last in, first out.
-  root = TakeBlock(TestBsp());
-  MakeMinisegs(TestBsp(), partition, root, root, &cuts);
-  RecordIntersection(TestBsp(), &cuts, VertexAtPoint(0, 0), partition);
+  root = TakeBlock(test().bsp);
+  MakeMinisegs(test().bsp, partition, root, root, &cuts);
+  RecordIntersection(test().bsp, &cuts, VertexAtPoint(0, 0), partition);
   EXPECT_EQ(cuts, list[3]);
 }
 
@@ -411,19 +411,19 @@ class MinisegGapTest : public SegDivisionTest {
   // A vertex on the line y = 0 whose walls run north and south, with the
   // given sectors on their east and west sides.
   Vertex *GapVertex(double x, Sector *east, Sector *west) {
-    Vertex *v = CurrentLevel().AllocVertex();
+    Vertex *v = test().level.AllocVertex();
     v->x = x;
-    v->index = CurrentLevel().vertices.count() - 1;
-    VertexTip *north = TestBsp().AllocVertexTip();
+    v->index = test().level.vertices.count() - 1;
+    VertexTip *north = test().bsp.AllocVertexTip();
     north->angle = 90;
     north->left_sector = west;
     north->right_sector = east;
-    AddTip(TestBsp().tips(), v, north);
-    VertexTip *south = TestBsp().AllocVertexTip();
+    AddTip(test().bsp.tips(), v, north);
+    VertexTip *south = test().bsp.AllocVertexTip();
     south->angle = 270;
     south->left_sector = east;
     south->right_sector = west;
-    AddTip(TestBsp().tips(), v, south);
+    AddTip(test().bsp.tips(), v, south);
     return v;
   }
 
@@ -463,23 +463,23 @@ TEST_F(MinisegGapTest, GapsGetAMinisegPairWhenOpenAtAnEndAndLongEnough) {
   other = NewSector();
   partition = SideSeg(Wall(0, 0, 1, 0, sector), 0);  // along distance = x
   for (const Case &k : cases) {
-    TestHost::messages.clear();
-    TestReport().ResetCounts();
-    root = TakeBlock(TestBsp());
+    host.messages.clear();
+    test().host.report.ResetCounts();
+    root = TakeBlock(test().bsp);
     root->x1 = root->y1 = -128;
     root->x2 = root->y2 = 128;
     SegBlock *left = BlockLike(root);
     SegBlock *right = BlockLike(root);
-    RecordIntersection(TestBsp(), &cuts, MakeKind(k.c, 0), partition);
-    RecordIntersection(TestBsp(), &cuts, MakeKind(k.d, k.gap), partition);
+    RecordIntersection(test().bsp, &cuts, MakeKind(k.c, 0), partition);
+    RecordIntersection(test().bsp, &cuts, MakeKind(k.d, k.gap), partition);
 
     SideExtremes extremes;
-    MakeMinisegs(TestBsp(), partition, left, right, &cuts, &extremes);
+    MakeMinisegs(test().bsp, partition, left, right, &cuts, &extremes);
     ExpectBoundsOfTrees(extremes, left, right);
 
-    std::string all = TestHost::AllMessages();
+    std::string all = host.AllMessages();
     EXPECT_EQ(all, k.message) << k.gap;
-    EXPECT_EQ(MinorWarnings(), k.message.empty() ? 0 : 1);
+    EXPECT_EQ(test().host.report.minor_warnings(), k.message.empty() ? 0 : 1);
     EXPECT_EQ(right->mini_count, k.pairs);
     EXPECT_EQ(left->mini_count, k.pairs);
     if (k.pairs) {

@@ -24,8 +24,9 @@ TEST(AngleOf, StaysBelow360JustUnderTheAxis) {
 }
 
 TEST(RecalcSeg, EastGoingSeg) {
-  BspFixture fixture;
-  Seg *seg = AddSeg({0, 0}, {10, 0});
+  TestHost host;
+  TestLevel test(host);
+  Seg *seg = AddSeg(test, {0, 0}, {10, 0});
   EXPECT_EQ(seg->p_length, 10);
   EXPECT_EQ(seg->angle, 0);
   EXPECT_EQ(seg->cross_offset, 0);
@@ -36,8 +37,9 @@ TEST(RecalcSeg, EastGoingSeg) {
 }
 
 TEST(RecalcSeg, SouthGoingSeg) {
-  BspFixture fixture;
-  Seg *seg = AddSeg({64, 64}, {64, 0});
+  TestHost host;
+  TestLevel test(host);
+  Seg *seg = AddSeg(test, {64, 64}, {64, 0});
   EXPECT_EQ(seg->angle, 270);
   EXPECT_EQ(seg->cross_offset, 4096);
   EXPECT_EQ(seg->along_offset, 4096);
@@ -46,12 +48,13 @@ TEST(RecalcSeg, SouthGoingSeg) {
 }
 
 TEST(RecalcSeg, MovingAnEndRecomputesEverythingButKeepsLinks) {
-  BspFixture fixture;
+  TestHost host;
+  TestLevel test(host);
   Linedef line{};
-  Seg *seg = AddSeg({0, 0}, {10, 0}, &line);
-  Seg *twin = AddSeg({10, 0}, {0, 0}, &line);
+  Seg *seg = AddSeg(test, {0, 0}, {10, 0}, &line);
+  Seg *twin = AddSeg(test, {10, 0}, {0, 0}, &line);
   seg->twin = twin;
-  seg->end_vertex = AddVertex(0, 20);
+  seg->end_vertex = AddVertex(test, 0, 20);
   RecalcSeg(seg);
   EXPECT_EQ(seg->end_x, 0);
   EXPECT_EQ(seg->end_y, 20);
@@ -59,7 +62,7 @@ TEST(RecalcSeg, MovingAnEndRecomputesEverythingButKeepsLinks) {
   EXPECT_EQ(seg->angle, 90);
   EXPECT_EQ(seg->cross_offset, 0);
   EXPECT_EQ(seg->along_offset, 0);
-  seg->start_vertex = AddVertex(3, 4);
+  seg->start_vertex = AddVertex(test, 3, 4);
   RecalcSeg(seg);
   EXPECT_EQ(seg->cross_offset, 4 * -3 - 3 * 16);
   EXPECT_EQ(seg->along_offset, -(3 * -3) - 4 * 16);
@@ -68,10 +71,11 @@ TEST(RecalcSeg, MovingAnEndRecomputesEverythingButKeepsLinks) {
 }
 
 TEST(RecalcSeg, ZeroLengthIsAnInternalError) {
-  BspFixture fixture;
-  Seg *seg = AddSeg({0, 0}, {10, 0});
+  TestHost host;
+  TestLevel test(host);
+  Seg *seg = AddSeg(test, {0, 0}, {10, 0});
   seg->end_vertex = seg->start_vertex;
-  EXPECT_FATAL(RecalcSeg(seg));
-  EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Seg 0x"), std::string::npos) << TestHost::fatal;
-  EXPECT_NE(TestHost::fatal.find(" has zero p_length. ***"), std::string::npos) << TestHost::fatal;
+  EXPECT_FATAL(host, RecalcSeg(seg));
+  EXPECT_NE(host.fatal.find("INTERNAL ERROR: *** Seg 0x"), std::string::npos) << host.fatal;
+  EXPECT_NE(host.fatal.find(" has zero p_length. ***"), std::string::npos) << host.fatal;
 }

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/report.h"
-#include "bsp/bsp_build.h"
 #include "level/level.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
@@ -18,31 +18,28 @@ namespace {
 // corner, in clockwise order, the way the node builder leaves them.
 class TreeFinishingTest : public ::testing::Test {
  protected:
-  TreeFinishingTest() {
-    Level &level = CurrentLevel();
-    level.normal_vertex_count = level.gl_vertex_count = 0;
-    TestBsp().next_seg_index = 0;
-    host.info.show_minor_warnings = true;
-    host.Install();
-  }
-  ~TreeFinishingTest() override { ReleaseLevel(); }
+  TreeFinishingTest() { host.info.show_minor_warnings = true; }
+
+  TestLevel &test() { return *level_; }
+  // A fresh level, as the next test would get it.
+  void StartAgain() { level_ = std::make_unique<TestLevel>(host); }
 
   Vertex *V(double x, double y) {
-    Vertex *v = CurrentLevel().AllocVertex();
+    Vertex *v = test().level.AllocVertex();
     v->x = x;
     v->y = y;
-    v->index = CurrentLevel().normal_vertex_count++;
+    v->index = test().level.normal_vertex_count++;
     return v;
   }
 
   Linedef *Line(int index) {
-    Linedef *line = CurrentLevel().AllocLinedef();
+    Linedef *line = test().level.AllocLinedef();
     line->index = index;
     return line;
   }
 
   Sector *SectorNumbered(int index, int tag = 0) {
-    Sector *sector = CurrentLevel().AllocSector();
+    Sector *sector = test().level.AllocSector();
     sector->index = index;
     sector->tag = tag;
     sector->special_tag = tag >= 900 && tag <= 999;
@@ -52,7 +49,7 @@ class TreeFinishingTest : public ::testing::Test {
   // linedef none makes a miniseg.
   Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *linedef = nullptr,
                Sector *sector = nullptr) {
-    Seg *seg = TestBsp().AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = linedef;
@@ -62,8 +59,8 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   Subsector *MakeSubsector(const std::vector<Seg *> &segs) {
-    Subsector *subsector = TestBsp().AllocSubsector();
-    subsector->out_index = TestBsp().subsectors.count() - 1;
+    Subsector *subsector = test().bsp.AllocSubsector();
+    subsector->out_index = test().bsp.subsectors.count() - 1;
     double sx = 0, sy = 0;
     for (size_t i = 0; i < segs.size(); i++) {
       segs[i]->next_seg = i + 1 < segs.size() ? segs[i + 1] : nullptr;
@@ -93,6 +90,9 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   TestHost host;
+
+ private:
+  std::unique_ptr<TestLevel> level_ = std::make_unique<TestLevel>(host);
 };
 
 TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
@@ -104,22 +104,22 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   Seg *square_mini = square->seg_list->next_seg->next_seg->next_seg;
   Seg *triangle_mini = triangle->seg_list->next_seg->next_seg;
 
-  OrderAllSubsectors(TestBsp());
+  OrderAllSubsectors(test().bsp);
   EXPECT_EQ(Numbers(square), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(square->seg_total, 4);
   EXPECT_EQ(triangle->seg_total, 3);
-  EXPECT_EQ(TestBsp().next_seg_index, 7);
-  EXPECT_EQ(MinorWarnings(), 0) << TestHost::AllMessages();
+  EXPECT_EQ(test().bsp.next_seg_index, 7);
+  EXPECT_EQ(test().host.report.minor_warnings(), 0) << host.AllMessages();
 
-  DropMinisegs(TestBsp());
+  DropMinisegs(test().bsp);
   EXPECT_EQ(Numbers(square), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{3, 4}));
   EXPECT_EQ(square->seg_total, 3);
   EXPECT_EQ(triangle->seg_total, 2);
   EXPECT_EQ(square_mini->out_index, RemovedSeg);
   EXPECT_EQ(triangle_mini->out_index, RemovedSeg);
-  EXPECT_EQ(TestBsp().next_seg_index, 5);
+  EXPECT_EQ(test().bsp.next_seg_index, 5);
 }
 
 TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
@@ -131,11 +131,11 @@ TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
   Vertex *e = V(100, 64), *f = V(164, 64), *g = V(164, 0), *h = V(100, 0);
   MakeSubsector({MakeSeg(e, f, Line(4)), MakeSeg(f, g, Line(5)), MakeSeg(g, h, Line(6))});
 
-  OrderAllSubsectors(TestBsp());
-  EXPECT_EQ(MinorWarnings(), 1);
-  ASSERT_EQ(TestHost::messages.size(), 1u);
-  const Subsector *open = TestBsp().SubsectorAt(1);
-  EXPECT_EQ(TestHost::messages[0],
+  OrderAllSubsectors(test().bsp);
+  EXPECT_EQ(test().host.report.minor_warnings(), 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const Subsector *open = test().bsp.SubsectorAt(1);
+  EXPECT_EQ(host.messages[0],
             FormatText("Warning: Subsector #1 near (%1.1f,%1.1f) is not closed (1 gaps, 3 segs)\n",
                        open->middle_x, open->middle_y));
 }
@@ -153,10 +153,10 @@ TEST_F(TreeFinishingTest, SectorCheckNamesEachStrangerAgainstTheFirstPlainSector
   subsector->middle_x = 24.6;
   subsector->middle_y = 5.2;
 
-  CheckSubsectorSectors(TestBsp(), subsector);
+  CheckSubsectorSectors(test().bsp, subsector);
   // A subsector facing several sectors is what the build could not divide:
   // said once, whatever the sectors, then each stranger in turn.
-  EXPECT_EQ(TestHost::messages,
+  EXPECT_EQ(host.messages,
             (std::vector<std::string>{
                 "Warning: Subsector #0 of  near (24.6,5.2) faces sectors #1 and #3, and no line of it divides them\n",
                 "Warning: Sector #3 has sidedef facing #7 near (25,5).\n",
@@ -170,14 +170,14 @@ TEST_F(TreeFinishingTest, RoundingDropsSegsThatShrinkToAPoint) {
   Seg *tiny_mini = MakeSeg(b, c);
   Seg *long_wall = MakeSeg(c, V(40, 40), Line(1));
   Subsector *subsector = MakeSubsector({tiny_wall, tiny_mini, long_wall});
-  TestBsp().next_seg_index = 3;
+  test().bsp.next_seg_index = 3;
 
-  SnapAllSubsecs(TestBsp());
+  SnapAllSubsecs(test().bsp);
   EXPECT_EQ(subsector->seg_list, long_wall);
   EXPECT_EQ(long_wall->next_seg, nullptr);
   EXPECT_EQ(long_wall->out_index, 0);
   EXPECT_EQ(subsector->seg_total, 1);
-  EXPECT_EQ(TestBsp().next_seg_index, 1);
+  EXPECT_EQ(test().bsp.next_seg_index, 1);
   for (const Seg *dropped : {tiny_wall, tiny_mini}) {
     EXPECT_TRUE(dropped->collapsed);
     EXPECT_EQ(dropped->out_index, RemovedSeg);
@@ -188,15 +188,15 @@ TEST_F(TreeFinishingTest, RoundingRevivesACollapsedOnlyWall) {
   Vertex *a = V(10.2, 5.9), *b = V(10.8, 5.1), *c = V(30, 30);
   Seg *wall = MakeSeg(a, b, Line(0));
   Subsector *subsector = MakeSubsector({wall, MakeSeg(b, c), MakeSeg(c, a)});
-  int vertices_before = CurrentLevel().vertices.count();
+  int vertices_before = test().level.vertices.count();
 
-  SnapAllSubsecs(TestBsp());
+  SnapAllSubsecs(test().bsp);
   EXPECT_EQ(subsector->seg_list, wall);
   EXPECT_FALSE(wall->collapsed);
   EXPECT_EQ(wall->out_index, 0);
   EXPECT_EQ(wall->start_vertex, a);
   ASSERT_NE(wall->end_vertex, b);
-  EXPECT_EQ(CurrentLevel().vertices.count(), vertices_before + 1);
+  EXPECT_EQ(test().level.vertices.count(), vertices_before + 1);
   // The new end lies on the wall's line, at another whole-number point.
   const Vertex *end = wall->end_vertex;
   EXPECT_FALSE(std::trunc(end->x) == 10 && std::trunc(end->y) == 5);
@@ -215,7 +215,7 @@ TEST_F(TreeFinishingTest, RoundingSwapsInNormalCopies) {
   Seg *third = MakeSeg(gl_split, a);
   MakeSubsector({first, second, third});
 
-  SnapAllSubsecs(TestBsp());
+  SnapAllSubsecs(test().bsp);
   EXPECT_EQ(second->end_vertex, copy);
   EXPECT_EQ(third->start_vertex, copy);
   EXPECT_EQ(first->start_vertex, a);
@@ -225,26 +225,26 @@ TEST_F(TreeFinishingTest, InternalErrorsForSubsectorsLeftWithoutWalls) {
   {
     Vertex *a = V(0.1, 0.1), *b = V(0.9, 0.9);
     MakeSubsector({MakeSeg(a, b), MakeSeg(b, a)});
-    EXPECT_FATAL(SnapAllSubsecs(TestBsp()));
-    EXPECT_NE(TestHost::fatal.find("Subsector 0 rounded off with NO real segs"),
+    EXPECT_FATAL(host, SnapAllSubsecs(test().bsp));
+    EXPECT_NE(host.fatal.find("Subsector 0 rounded off with NO real segs"),
               std::string::npos);
   }
-  ReleaseLevel();
+  StartAgain();
   {
     Vertex *a = V(0, 0), *b = V(64, 0), *c = V(0, 64);
     MakeSubsector({MakeSeg(a, b, Line(0)), MakeSeg(b, c, Line(1)), MakeSeg(c, a, Line(2))});
     MakeSubsector({MakeSeg(a, b), MakeSeg(b, c), MakeSeg(c, a)});
-    EXPECT_FATAL(DropMinisegs(TestBsp()));
-    EXPECT_NE(TestHost::fatal.find("Subsector 1 normalised to being EMPTY"), std::string::npos);
+    EXPECT_FATAL(host, DropMinisegs(test().bsp));
+    EXPECT_NE(host.fatal.find("Subsector 1 normalised to being EMPTY"), std::string::npos);
   }
 }
 
 TEST_F(TreeFinishingTest, TreeHeightCountsSubsectorLeavesAsOne) {
-  Subsector *leaf = TestBsp().AllocSubsector();
-  Node *lower = TestBsp().AllocNode();
+  Subsector *leaf = test().bsp.AllocSubsector();
+  Node *lower = test().bsp.AllocNode();
   lower->right.child_subsector = leaf;
   lower->left.child_subsector = leaf;
-  Node *root = TestBsp().AllocNode();
+  Node *root = test().bsp.AllocNode();
   root->right.child_subsector = leaf;
   root->left.child_node = lower;
 

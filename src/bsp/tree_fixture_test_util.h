@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bsp/bsp_records.h"
@@ -15,63 +16,65 @@
 #include "bsp/vertex_tips.h"
 #include "level/level.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 class TreeFixture : public ::testing::Test {
  protected:
   TreeFixture() {
-    Level &level = CurrentLevel();
-    level.normal_vertex_count = 0;
-    level.gl_vertex_count = 0;
-    level.make_normal_nodes = 1;
-    level.make_gl_nodes = 1;
     host.info.show_minor_warnings = 1;
-    host.Install();
+    StartAgain();
   }
 
-  ~TreeFixture() override {
-    ReleaseLevel();
+  // A fresh level making both node forms, as the next test would get it:
+  // for tests that run each case on a level of its own.
+  void StartAgain() {
+    level_ = std::make_unique<TestLevel>(host);
+    level_->level.make_normal_nodes = 1;
+    level_->level.make_gl_nodes = 1;
+    root = nullptr;
   }
+
+  TestLevel &test() { return *level_; }
 
   Sector *NewSector() {
-    Sector *sector = CurrentLevel().AllocSector();
-    sector->index = CurrentLevel().sectors.count() - 1;
+    Sector *sector = test().level.AllocSector();
+    sector->index = test().level.sectors.count() - 1;
     return sector;
   }
 
   // The map vertex at (x, y), shared by every wall that meets there.
   Vertex *VertexAtPoint(double x, double y) {
-    for (Vertex *v : CurrentLevel().vertices)
+    for (Vertex *v : test().level.vertices)
       if (v->x == x && v->y == y) return v;
-    Vertex *v = CurrentLevel().AllocVertex();
+    Vertex *v = test().level.AllocVertex();
     v->x = x;
     v->y = y;
-    v->index = CurrentLevel().normal_vertex_count++;
+    v->index = test().level.normal_vertex_count++;
     return v;
   }
 
   Sidedef *NewSide(Sector *sector) {
     if (!sector) return nullptr;
-    Sidedef *side = CurrentLevel().AllocSidedef();
+    Sidedef *side = test().level.AllocSidedef();
     side->sector = sector;
     return side;
   }
 
   Linedef *Wall(double x1, double y1, double x2, double y2, Sector *right,
                 Sector *left = nullptr) {
-    Linedef *line = CurrentLevel().AllocLinedef();
+    Linedef *line = test().level.AllocLinedef();
     line->start_vertex = VertexAtPoint(x1, y1);
     line->end_vertex = VertexAtPoint(x2, y2);
     line->right_side = NewSide(right);
     line->left_side = NewSide(left);
     line->is_two_sided = left != nullptr;
-    line->index = CurrentLevel().linedefs.count() - 1;
+    line->index = test().level.linedefs.count() - 1;
     return line;
   }
 
   // A seg along one side of a line, with its cached values, in no block.
-  static Seg *SideSeg(Linedef *line, int side) {
-    Seg *seg = TestBsp().AllocSeg();
+  Seg *SideSeg(Linedef *line, int side) {
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
     seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
     seg->linedef = line;
@@ -87,29 +90,29 @@ class TreeFixture : public ::testing::Test {
   // Tips for every wall, and one seg per wall side filed in a new root
   // block; returns the right-side segs in wall order.
   std::vector<Seg *> FileAllSegs(int x1, int y1, int x2, int y2) {
-    BuildVertexTips(TestBsp());
-    root = TakeBlock(TestBsp());
+    BuildVertexTips(test().bsp);
+    root = TakeBlock(test().bsp);
     root->x1 = x1;
     root->y1 = y1;
     root->x2 = x2;
     root->y2 = y2;
     std::vector<Seg *> right_segs;
-    for (Linedef *line : CurrentLevel().linedefs) {
+    for (Linedef *line : test().level.linedefs) {
       Seg *right = SideSeg(line, 0);
-      FileSegInBlock(TestBsp(), root, right);
+      FileSegInBlock(test().bsp, root, right);
       right_segs.push_back(right);
       if (line->left_side) {
         Seg *left = SideSeg(line, 1);
         right->twin = left;
         left->twin = right;
-        FileSegInBlock(TestBsp(), root, left);
+        FileSegInBlock(test().bsp, root, left);
       }
     }
     return right_segs;
   }
 
-  static SegBlock *BlockLike(const SegBlock *box) {
-    SegBlock *block = TakeBlock(TestBsp());
+  SegBlock *BlockLike(const SegBlock *box) {
+    SegBlock *block = TakeBlock(test().bsp);
     block->x1 = box->x1;
     block->y1 = box->y1;
     block->x2 = box->x2;
@@ -165,6 +168,9 @@ class TreeFixture : public ::testing::Test {
 
   TestHost host;
   SegBlock *root = nullptr;
+
+ private:
+  std::unique_ptr<TestLevel> level_;
 };
 
 #endif

@@ -8,24 +8,24 @@
 #include "bsp/tree_fixture_test_util.h"
 #include "base/report.h"
 #include "level/level.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
 class VertexTipsTest : public TreeFixture {
  protected:
-  static VertexTip *Tip(Vertex *v, double angle, Sector *left, Sector *right) {
-    VertexTip *tip = TestBsp().AllocVertexTip();
+  VertexTip *Tip(Vertex *v, double angle, Sector *left, Sector *right) {
+    VertexTip *tip = test().bsp.AllocVertexTip();
     tip->angle = angle;
     tip->left_sector = left;
     tip->right_sector = right;
-    AddTip(TestBsp().tips(), v, tip);
+    AddTip(test().bsp.tips(), v, tip);
     return tip;
   }
 
-  static std::vector<VertexTip *> TipsOf(const Vertex *v) {
+  std::vector<VertexTip *> TipsOf(const Vertex *v) {
     std::vector<VertexTip *> tips;
-    for (VertexTip *t = TestBsp().tips().First(v); t; t = t->next_tip) tips.push_back(t);
+    for (VertexTip *t = test().bsp.tips().First(v); t; t = t->next_tip) tips.push_back(t);
     return tips;
   }
 };
@@ -74,7 +74,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
       {joint, 0, 1, {1, a, a}},                  // between 0 and 180: right side of 180
   };
   for (const Case &c : cases) {
-    ProbeResult r = ProbeVertex(TestBsp().tips().First(c.vertex), c.vertex, c.dx, c.dy);
+    ProbeResult r = ProbeVertex(test().bsp.tips().First(c.vertex), c.vertex, c.dx, c.dy);
     EXPECT_EQ(r.open, c.expected.open) << c.dx << "," << c.dy;
     EXPECT_EQ(r.left, c.expected.left) << c.dx << "," << c.dy;
     EXPECT_EQ(r.right, c.expected.right) << c.dx << "," << c.dy;
@@ -84,8 +84,8 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
 TEST_F(VertexTipsTest, ProbeOfAVertexWithoutTipsIsAnInternalError) {
   Vertex *v = VertexAtPoint(3, 4);
   v->index = 7;
-  EXPECT_FATAL(ProbeVertex(TestBsp().tips().First(v), v, 1, 0));
-  EXPECT_NE(TestHost::fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
+  EXPECT_FATAL(host, ProbeVertex(test().bsp.tips().First(v), v, 1, 0));
+  EXPECT_NE(host.fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
             std::string::npos);
 }
 
@@ -95,13 +95,13 @@ TEST_F(VertexTipsTest, BuildVertexTipsGivesEveryLineTwoTipsFacingEachOther) {
   Linedef *one_sided = Wall(0, 0, 0, 64, inside);
   Linedef *two_sided = Wall(0, 64, 64, 64, inside, outside);
   Linedef *zero_length = Wall(64, 0, 64, 0, inside);
-  BuildVertexTips(TestBsp());
+  BuildVertexTips(test().bsp);
 
   Vertex *v00 = one_sided->start_vertex;
   ASSERT_EQ(TipsOf(v00).size(), 1u);
-  EXPECT_EQ(TestBsp().tips().First(v00)->angle, 90);
-  EXPECT_EQ(TestBsp().tips().First(v00)->left_sector, nullptr);
-  EXPECT_EQ(TestBsp().tips().First(v00)->right_sector, inside);
+  EXPECT_EQ(test().bsp.tips().First(v00)->angle, 90);
+  EXPECT_EQ(test().bsp.tips().First(v00)->left_sector, nullptr);
+  EXPECT_EQ(test().bsp.tips().First(v00)->right_sector, inside);
 
   // (0,64) ends the one-sided wall (looking back south) and starts the
   // two-sided one (looking east): sorted 0 then 270.
@@ -136,17 +136,16 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
       {0, 1, 0, true, 0, -1},
   };
   for (const Mode &m : modes) {
-    ReleaseLevel();
+    host.info.v1_gl_vertices = m.v1;  // the build's settings come from the host
+    StartAgain();
     Linedef *line = Wall(0, 0, 10, 0, NewSector());
-    Level &level = CurrentLevel();
+    Level &level = test().level;
     level.normal_vertex_count = 500;
     level.gl_vertex_count = 0;
     level.make_normal_nodes = m.normal;
     level.make_gl_nodes = m.gl;
-    host.info.v1_gl_vertices = m.v1;
-    host.Install();
 
-    Vertex *v = MakeSplitVertex(TestBsp(), SideSeg(line, 0), 4, 0);
+    Vertex *v = MakeSplitVertex(test().bsp, SideSeg(line, 0), 4, 0);
     EXPECT_EQ(v->is_gl, m.expected_gl) << m.normal << m.gl << m.v1;
     EXPECT_EQ(v->index, m.expected_index) << m.normal << m.gl << m.v1;
     if (m.expected_copy < 0) {
@@ -155,7 +154,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
       ASSERT_NE(v->normal_copy, nullptr);
       EXPECT_EQ(v->normal_copy->index, m.expected_copy);
       EXPECT_EQ(v->normal_copy->x, 4);
-      EXPECT_EQ(TestBsp().tips().First(v->normal_copy), nullptr);
+      EXPECT_EQ(test().bsp.tips().First(v->normal_copy), nullptr);
     }
   }
 }
@@ -171,7 +170,7 @@ TEST_F(VertexTipsTest, SplitVertexTipsLookBothWaysAlongTheSeg) {
   right->twin = left;
   left->twin = right;
 
-  Vertex *v = MakeSplitVertex(TestBsp(), lone, 2.5, 0);
+  Vertex *v = MakeSplitVertex(test().bsp, lone, 2.5, 0);
   EXPECT_EQ(v->ref_count, 2);
   EXPECT_EQ(v->x, 2.5);
   std::vector<VertexTip *> tips = TipsOf(v);
@@ -183,7 +182,7 @@ TEST_F(VertexTipsTest, SplitVertexTipsLookBothWaysAlongTheSeg) {
   EXPECT_EQ(tips[1]->left_sector, s);
   EXPECT_EQ(tips[1]->right_sector, nullptr);
 
-  Vertex *w = MakeSplitVertex(TestBsp(), right, 0, 7);
+  Vertex *w = MakeSplitVertex(test().bsp, right, 0, 7);
   EXPECT_EQ(w->ref_count, 4);
   tips = TipsOf(w);
   ASSERT_EQ(tips.size(), 2u);
@@ -196,20 +195,20 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
   Vertex *start = VertexAtPoint(10.2, 5.7);
   Vertex *end = VertexAtPoint(10.4, 5.9);
   start->ref_count = 3;
-  Vertex *v = NewVertexDegenerate(TestBsp(), start, end);
+  Vertex *v = NewVertexDegenerate(test().bsp, start, end);
   EXPECT_NEAR(v->x, 10.2 + std::sqrt(0.5), 1e-9);
   EXPECT_NEAR(v->y, 5.7 + std::sqrt(0.5), 1e-9);
   EXPECT_EQ(v->ref_count, 3);
   EXPECT_EQ(v->index, 2);  // normal-numbered after the two map vertices
-  EXPECT_EQ(TestBsp().tips().First(v), nullptr);
+  EXPECT_EQ(test().bsp.tips().First(v), nullptr);
 
-  CurrentLevel().make_normal_nodes = 0;
-  Vertex *gl = NewVertexDegenerate(TestBsp(), start, end);
+  test().level.make_normal_nodes = 0;
+  Vertex *gl = NewVertexDegenerate(test().bsp, start, end);
   EXPECT_TRUE(gl->is_gl);
   EXPECT_EQ(gl->index, 0);  // the first GL vertex
 
-  EXPECT_FATAL(NewVertexDegenerate(TestBsp(), start, start));
-  EXPECT_NE(TestHost::fatal.find("NewVertexDegenerate: bad delta !"), std::string::npos);
+  EXPECT_FATAL(host, NewVertexDegenerate(test().bsp, start, start));
+  EXPECT_NE(host.fatal.find("NewVertexDegenerate: bad delta !"), std::string::npos);
 }
 
 }  // namespace

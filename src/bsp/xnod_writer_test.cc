@@ -10,7 +10,7 @@
 #include "bsp/node_fields.h"
 #include "bsp/node_writers_fixture_test_util.h"
 #include "level/level.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
@@ -21,20 +21,20 @@ class XnodWriterTest : public NodeWritersTest {
   Node *BuildSplitWall() {
     Vertex *a = V(0, 0), *b = V(64, 0);
     Vertex *split = V(32.5, 0.25);
-    CurrentLevel().map_vertex_count = 2;
+    test().level.map_vertex_count = 2;
     Linedef *wall = Line(a, b, 0);
     Linedef *back = Line(b, a, 1);
     Seg *left_piece = MakeSeg(a, split, wall, 0, 0);
     Seg *right_piece = MakeSeg(split, b, wall, 0, 1);
     Seg *back_wall = MakeSeg(b, a, back, 1, 2);
     right_piece->next_seg = back_wall;
-    Subsector *first = TestBsp().AllocSubsector();
+    Subsector *first = test().bsp.AllocSubsector();
     *first = Subsector{left_piece, 1, 0, 0, 0};
-    Subsector *second = TestBsp().AllocSubsector();
+    Subsector *second = test().bsp.AllocSubsector();
     *second = Subsector{right_piece, 2, 1, 0, 0};
-    TestBsp().next_seg_index = 3;
+    test().bsp.next_seg_index = 3;
 
-    Node *root = TestBsp().AllocNode();
+    Node *root = test().bsp.AllocNode();
     *root = Node{32, 0, 0, 64, {}, {}, -1, 0};
     root->right = NodeChild{nullptr, first, BBox{0, 0, 32, 0}};
     root->left = NodeChild{nullptr, second, BBox{32, 0, 64, 1}};
@@ -59,7 +59,7 @@ class XnodWriterTest : public NodeWritersTest {
 
 TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
   Node *root = BuildSplitWall();
-  StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, false);
+  StoreXnod(test(), NumberNodes(test().bsp, root), 2, false);
   EXPECT_TRUE(Written("SEGS", false).empty());
   EXPECT_TRUE(Written("SSECTORS", false).empty());
   Bytes nodes = Written("NODES", false);
@@ -70,7 +70,7 @@ TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
 
 TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
   Node *root = BuildSplitWall();
-  StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, true);
+  StoreXnod(test(), NumberNodes(test().bsp, root), 2, true);
   Bytes nodes = Written("NODES", false);
   ASSERT_GE(nodes.size(), 6u);
   EXPECT_EQ(std::string(nodes.begin(), nodes.begin() + 4), "ZNOD");
@@ -85,9 +85,9 @@ TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
 
 TEST_F(XnodWriterTest, ASegOnAGLVertexIsAnInternalError) {
   Node *root = BuildSplitWall();
-  TestBsp().SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
-  EXPECT_FATAL(StoreXnod(TestBsp(), NumberNodes(TestBsp(), root), 2, false));
-  EXPECT_NE(TestHost::fatal.find("XNOD seg uses GL vertex 0"), std::string::npos);
+  test().bsp.SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
+  EXPECT_FATAL(host, StoreXnod(test(), NumberNodes(test().bsp, root), 2, false));
+  EXPECT_NE(host.fatal.find("XNOD seg uses GL vertex 0"), std::string::npos);
 }
 
 }  // namespace

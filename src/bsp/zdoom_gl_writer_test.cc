@@ -10,7 +10,7 @@
 #include "bsp/node_fields.h"
 #include "bsp/node_writers_fixture_test_util.h"
 #include "level/level.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
@@ -37,19 +37,19 @@ class ZdoomGLWriterTest : public NodeWritersTest {
     s3->next_seg = s4;
     s4->next_seg = s5;
     Twins(s2, s5);
-    Subsector *right = TestBsp().AllocSubsector();
+    Subsector *right = test().bsp.AllocSubsector();
     *right = Subsector{s0, 3, 0, 0, 0};
-    Subsector *left_sub = TestBsp().AllocSubsector();
+    Subsector *left_sub = test().bsp.AllocSubsector();
     *left_sub = Subsector{s3, 3, 1, 0, 0};
-    TestBsp().next_seg_index = 6;
+    test().bsp.next_seg_index = 6;
 
-    Node *root = TestBsp().AllocNode();
+    Node *root = test().bsp.AllocNode();
     *root = Node{0, 0, 32, 32, {}, {}, -1, 0};
     root->line_x = line_x;
     root->line_dx = root->line_dy = 32;
     root->right = NodeChild{nullptr, right, BBox{0, 0, 64, 32}};
     root->left = NodeChild{nullptr, left_sub, BBox{0, 0, 32, 64}};
-    return NumberNodes(TestBsp(), root);
+    return NumberNodes(test().bsp, root);
   }
 
   static ExpectedBytes Head() {
@@ -74,7 +74,7 @@ TEST_F(ZdoomGLWriterTest, XglnStoresSegStartsPartnersAndSixteenBitLines) {
   e.U32(1).U16(0).U16(0).U16(32).U16(32);
   e.U16(32).U16(0).U16(0).U16(64).U16(64).U16(0).U16(0).U16(32);
   e.U32(0x80000000u).U32(0x80000001u);
-  EXPECT_EQ(ZdoomGLBody(TestBsp(), ZdoomGLForm::Xgln, order, 3), e.bytes);
+  EXPECT_EQ(ZdoomGLBody(test().bsp, ZdoomGLForm::Xgln, order, 3), e.bytes);
 }
 
 TEST_F(ZdoomGLWriterTest, FormsFollowFractionsAndLinedefCount) {
@@ -87,10 +87,10 @@ TEST_F(ZdoomGLWriterTest, FormsFollowFractionsAndLinedefCount) {
 
   // XGL2 widens the linedef to 32 bits; XGL3 also stores the partition in
   // 16.16 fixed point.
-  Bytes xgl2 = ZdoomGLBody(TestBsp(), ZdoomGLForm::Xgl2, order, 3);
-  Bytes xgln = ZdoomGLBody(TestBsp(), ZdoomGLForm::Xgln, order, 3);
+  Bytes xgl2 = ZdoomGLBody(test().bsp, ZdoomGLForm::Xgl2, order, 3);
+  Bytes xgln = ZdoomGLBody(test().bsp, ZdoomGLForm::Xgln, order, 3);
   EXPECT_EQ(xgl2.size(), xgln.size() + 6 * 2);
-  Bytes xgl3 = ZdoomGLBody(TestBsp(), ZdoomGLForm::Xgl3, order, 3);
+  Bytes xgl3 = ZdoomGLBody(test().bsp, ZdoomGLForm::Xgl3, order, 3);
   ASSERT_EQ(xgl3.size(), xgl2.size() + 8);
   ExpectedBytes node;
   node.U32(32768).U32(0).U32(32 * 65536).U32(32 * 65536);
@@ -99,16 +99,16 @@ TEST_F(ZdoomGLWriterTest, FormsFollowFractionsAndLinedefCount) {
 
 TEST_F(ZdoomGLWriterTest, CompressedLumpInflatesToTheBody) {
   std::vector<Node *> order = BuildCutTriangle(0);
-  Bytes lump = ZdoomGLLump(TestBsp(), order, 3, 3, true);
+  Bytes lump = ZdoomGLLump(test().bsp, order, 3, 3, true);
   ASSERT_GT(lump.size(), 4u);
   EXPECT_EQ(std::string(lump.begin(), lump.begin() + 4), "ZGLN");
-  Bytes body = ZdoomGLBody(TestBsp(), ZdoomGLForm::Xgln, order, 3);
+  Bytes body = ZdoomGLBody(test().bsp, ZdoomGLForm::Xgln, order, 3);
   Bytes inflated(body.size() + 16);
   uLongf length = inflated.size();
   ASSERT_EQ(uncompress(inflated.data(), &length, lump.data() + 4, lump.size() - 4), Z_OK);
   inflated.resize(length);
   EXPECT_EQ(inflated, body);
-  Bytes plain = ZdoomGLLump(TestBsp(), order, 3, 3, false);
+  Bytes plain = ZdoomGLLump(test().bsp, order, 3, 3, false);
   EXPECT_EQ(std::string(plain.begin(), plain.begin() + 4), "XGLN");
   EXPECT_EQ(Bytes(plain.begin() + 4, plain.end()), body);
 }

@@ -8,7 +8,6 @@
 #include "test_host.h"
 #include "wad/wad_file.h"
 #include "wad_fixture.h"
-#include "test_world.h"
 
 namespace {
 
@@ -50,23 +49,22 @@ TEST_F(BuildDriverTest, RefusesMissingNamesAndNothingToDo) {
     EXPECT_EQ(Run(c.in, c.out), BuildArgsRejected);
     EXPECT_EQ(host.comms.error_text, c.error);
   }
-  EXPECT_TRUE(TestHost::display.empty());
+  EXPECT_TRUE(host.display.empty());
 }
 
 TEST_F(BuildDriverTest, AWadWithoutLevelsBuildsNothing) {
   std::string in = WriteTempWad({{"PLAYPAL", {1, 2, 3}}, {"DEMO1", {}}});
-  std::string out = TempPath();
-  EXPECT_EQ(Run(in, out), BuildFailed);
+  TempFolder folder;
+  EXPECT_EQ(Run(in, folder.File("out.wad")), BuildFailed);
   EXPECT_EQ(host.comms.error_text, "No levels found in wad !");
-  EXPECT_FALSE(FileExists(out));
-  EXPECT_FALSE(Contains(TestHost::display, "begin 1"));
-  EXPECT_EQ(TestHost::CountMessages("Total"), 0);
-  EXPECT_TRUE(TheWad().directory.empty());
-  EXPECT_EQ(TheWad().input_file, nullptr);
+  EXPECT_TRUE(folder.Listing().empty());  // no output, no temporary file
+  EXPECT_FALSE(Contains(host.display, "begin 1"));
+  EXPECT_EQ(host.CountMessages("Total"), 0);
 }
 
 TEST_F(BuildDriverTest, ReadFailuresEndTheRunAndLeaveNothingBehind) {
-  std::string out = TempPath();
+  TempFolder folder;
+  std::string out = folder.File("out.wad");
   std::string bad_magic = WriteTempFile({'W', 'A', 'D', '2', 0, 0, 0, 0, 12, 0, 0, 0});
   EXPECT_EQ(Run(bad_magic, out), BuildReadFailed);
   EXPECT_EQ(host.comms.error_text, bad_magic + " does not appear to be a wad file : bad magic");
@@ -75,22 +73,22 @@ TEST_F(BuildDriverTest, ReadFailuresEndTheRunAndLeaveNothingBehind) {
   Bytes cut_short{'P', 'W', 'A', 'D', 100, 0, 0, 0, 12, 0, 0, 0};
   EXPECT_EQ(Run(WriteTempFile(cut_short), out), BuildFailed);
   EXPECT_EQ(host.comms.error_text, "Trouble reading wad directory : unexpected end of file");
-  EXPECT_EQ(TestHost::fatal,
+  EXPECT_EQ(host.fatal,
             "\nError: *** Trouble reading wad directory : unexpected end of file ***\n\n");
-  EXPECT_EQ(TheWad().input_file, nullptr);
+  EXPECT_TRUE(folder.Listing().empty());
 
   EXPECT_EQ(Run(WriteTempWad({{"PLAYPAL", {1}}}), out), BuildFailed);
   EXPECT_EQ(host.comms.error_text, "No levels found in wad !");
-  EXPECT_FALSE(FileExists(out));
+  EXPECT_TRUE(folder.Listing().empty());
 }
 
 TEST_F(BuildDriverTest, ShowsTheBuildOfThreeLevels) {
   std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
   std::string out = TempPath();
   info.threads = 1;  // the bars of a build on several threads: LevelWorkers tests
-  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << TestHost::fatal;
+  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << host.fatal;
 
-  const auto &calls = TestHost::display;
+  const auto &calls = host.display;
   auto begin = std::find(calls.begin(), calls.end(), "begin 1");
   ASSERT_NE(begin, calls.end());
   EXPECT_EQ(std::vector<std::string>(begin, begin + 8),
@@ -116,8 +114,8 @@ TEST_F(BuildDriverTest, ShowsTheBuildOfThreeLevels) {
     }
   }
   EXPECT_EQ(level_ends, (std::vector<int>{10, 20, 30}));
-  EXPECT_EQ(TestHost::messages[TestHost::messages.size() - 2], "\nTotal serious warnings: 0\n");
-  EXPECT_EQ(TestHost::messages.back(), "Total minor warnings: 0\n");
+  EXPECT_EQ(host.messages[host.messages.size() - 2], "\nTotal serious warnings: 0\n");
+  EXPECT_EQ(host.messages.back(), "Total minor warnings: 0\n");
 
   WadImage image = ReadWadFile(out);
   for (const char *name : {"MAP01", "GL_MAP01", "MAP02", "GL_MAP02", "MAP03", "GL_MAP03"})
@@ -135,9 +133,9 @@ TEST_F(BuildDriverTest, ProgressCountsTheSelectedLevelsOnly) {
   EXPECT_FALSE(FileExists(out));
 
   info.level_patterns = "*2";
-  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << TestHost::fatal;
+  ASSERT_EQ(Run(in, out), BuildSucceeded) << host.comms.error_text << host.fatal;
   std::vector<std::string> bar_texts;
-  for (const auto &call : TestHost::display)
+  for (const auto &call : host.display)
     if (call.rfind("text 1 Building", 0) == 0 || call.rfind("limit 2 ", 0) == 0)
       bar_texts.push_back(call);
   EXPECT_EQ(bar_texts, (std::vector<std::string>{"limit 2 10",
@@ -148,24 +146,20 @@ TEST_F(BuildDriverTest, ProgressCountsTheSelectedLevelsOnly) {
   EXPECT_EQ(FindEntry(image, "GL_MAP03"), nullptr);
 }
 
-BuildComms *cancel_target = nullptr;
-
 TEST_F(BuildDriverTest, ACancelStopsTheRunBeforeAnythingIsWritten) {
   std::string in = WriteTempWad(Levels({"MAP01", "MAP02", "MAP03"}));
-  std::string out = TempPath();
+  TempFolder folder;
   info.threads = 1;
-  cancel_target = &host.comms;
-  host.funcs.tick = [] {
-    const auto &calls = TestHost::display;
-    if (!calls.empty() && calls.back().find("on MAP02") != std::string::npos)
-      cancel_target->cancel_requested = 1;
+  host.funcs.tick = [](void *context) {
+    TestHost &host = *static_cast<TestHost *>(context);
+    if (!host.display.empty() && host.display.back().find("on MAP02") != std::string::npos)
+      host.comms.cancel_requested = 1;
   };
-  EXPECT_EQ(Run(in, out), BuildCancelled);
-  EXPECT_FALSE(FileExists(out));
-  EXPECT_FALSE(Contains(TestHost::display, "title Tarvik Writing Wad"));
-  EXPECT_EQ(TestHost::CountMessages("Total serious warnings"), 1);
-  EXPECT_EQ(TestHost::CountMessages("on MAP03"), 0);
-  EXPECT_TRUE(TheWad().directory.empty());
+  EXPECT_EQ(Run(in, folder.File("out.wad")), BuildCancelled);
+  EXPECT_TRUE(folder.Listing().empty());  // no output, no temporary file
+  EXPECT_FALSE(Contains(host.display, "title Tarvik Writing Wad"));
+  EXPECT_EQ(host.CountMessages("Total serious warnings"), 1);
+  EXPECT_EQ(host.CountMessages("on MAP03"), 0);
 }
 
 bool IsBuiltLump(const std::string &name) {

@@ -4,39 +4,39 @@
 static_assert(TWO_BAR_DISPLAY == DisplayTwoBars && ONE_BAR_DISPLAY == DisplayOneBar);
 
 void HostReport::Fatal(const FatalError &error) const {
-  if (funcs_.report_fatal) funcs_.report_fatal(error.frame(), error.what());
+  if (funcs_.report_fatal) funcs_.report_fatal(funcs_.context, error.frame(), error.what());
 }
 
 void HostReport::Emit(const char *frame, const std::string &text) {
-  if (funcs_.report_message) funcs_.report_message(frame, text.c_str());
+  if (funcs_.report_message) funcs_.report_message(funcs_.context, frame, text.c_str());
 }
 
 void HostProgress::Begin(int kind) {
-  if (funcs_.display_begin) funcs_.display_begin(kind);  // the answer changes nothing
+  if (funcs_.display_begin) funcs_.display_begin(funcs_.context, kind);  // the answer changes nothing
 }
 
 void HostProgress::Title(const std::string &title) {
-  if (funcs_.display_title) funcs_.display_title(title.c_str());
+  if (funcs_.display_title) funcs_.display_title(funcs_.context, title.c_str());
 }
 
 void HostProgress::BarValue(int bar, int count) {
-  if (funcs_.display_bar_value) funcs_.display_bar_value(bar, count);
+  if (funcs_.display_bar_value) funcs_.display_bar_value(funcs_.context, bar, count);
 }
 
 void HostProgress::BarLimit(int bar, int limit) {
-  if (funcs_.display_bar_limit) funcs_.display_bar_limit(bar, limit);
+  if (funcs_.display_bar_limit) funcs_.display_bar_limit(funcs_.context, bar, limit);
 }
 
 void HostProgress::BarText(int bar, const std::string &text) {
-  if (funcs_.display_bar_text) funcs_.display_bar_text(bar, text.c_str());
+  if (funcs_.display_bar_text) funcs_.display_bar_text(funcs_.context, bar, text.c_str());
 }
 
 void HostProgress::End() {
-  if (funcs_.display_end) funcs_.display_end();
+  if (funcs_.display_end) funcs_.display_end(funcs_.context);
 }
 
 void HostProgress::Tick() {
-  if (funcs_.tick) funcs_.tick();
+  if (funcs_.tick) funcs_.tick(funcs_.context);
 }
 
 bool HostProgress::Cancelled() { return comms_.cancel_requested.load() != 0; }

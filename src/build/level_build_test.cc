@@ -7,7 +7,7 @@
 #include "test_host.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::vector<FixtureLump> RoomWithNodes(const Bytes &nodes = Bytes(28, 3),
   return Room({{"SEGS", segs}, {"SSECTORS", kOldSubsecs}, {"NODES", nodes}});
 }
 
-struct LevelBuildTest : testing::Test {
+struct LevelSequenceTest : testing::Test {
   TestHost host;
   BuildInfo info;
   WadImage out;
@@ -55,10 +55,10 @@ struct LevelBuildTest : testing::Test {
     return entry ? entry->data : Bytes{};
   }
   void ExpectHeading(const std::string &heading) {
-    EXPECT_EQ(TestHost::CountMessages("\n\n" + heading + " on MAP01\n\n"), 1) << heading;
-    EXPECT_NE(std::find(TestHost::display.begin(), TestHost::display.end(),
+    EXPECT_EQ(host.CountMessages("\n\n" + heading + " on MAP01\n\n"), 1) << heading;
+    EXPECT_NE(std::find(host.display.begin(), host.display.end(),
                         "text 1 " + heading + " on MAP01"),
-              TestHost::display.end());
+              host.display.end());
   }
 };
 
@@ -71,7 +71,7 @@ struct Mode {
   bool normal_written;  // map lumps (pruned) and normal nodes rewritten
 };
 
-class ModeTest : public LevelBuildTest, public testing::WithParamInterface<Mode> {};
+class ModeTest : public LevelSequenceTest, public testing::WithParamInterface<Mode> {};
 
 TEST_P(ModeTest, WritesWhatTheModeAsksFor) {
   const Mode &m = GetParam();
@@ -89,12 +89,12 @@ TEST_P(ModeTest, WritesWhatTheModeAsksFor) {
   if (m.normal_written) {
     EXPECT_EQ(Data("VERTEXES"), Records({VertexRecord(0, 0), VertexRecord(0, 256),
                                          VertexRecord(256, 256), VertexRecord(256, 0)}));
-    EXPECT_EQ(TestHost::CountMessages("Pruned 1 unused vertices"), 1);
+    EXPECT_EQ(host.CountMessages("Pruned 1 unused vertices"), 1);
     EXPECT_TRUE(Has("SEGS") && Has("SSECTORS") && Has("NODES"));
     EXPECT_NE(Data("SEGS"), kOldSegs);
   } else {
     EXPECT_EQ(Data("VERTEXES").size(), 20u);
-    EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
+    EXPECT_EQ(host.CountMessages("Pruned"), 0);
     if (m.nodes_present) {
       EXPECT_EQ(Data("SEGS"), kOldSegs);
     }
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mode{"Nothing", true, &BuildInfo::skip_gl_nodes, "Building _nothing_", false, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(LevelBuildTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
+TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   struct Case {
     std::vector<FixtureLump> lumps;
     bool present;
@@ -130,13 +130,14 @@ TEST_F(LevelBuildTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
   };
   for (size_t i = 0; i < std::size(cases); i++) {
     SCOPED_TRACE(i);
-    ASSERT_TRUE(LoadFixtureLevel(cases[i].lumps));
-    EXPECT_EQ(NormalNodesPresent(*CurrentLumps()), cases[i].present);
-    ReleaseWads();
+    TestWad wad(host);
+    TestLevel *level = LoadFixtureLevel(wad, cases[i].lumps);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(NormalNodesPresent(*level->lumps), cases[i].present);
   }
 }
 
-TEST_F(LevelBuildTest, V1WritesGLVertsWithoutMagic) {
+TEST_F(LevelSequenceTest, V1WritesGLVertsWithoutMagic) {
   info.v1_gl_vertices = 1;
   Build(Room());
   EXPECT_TRUE(Has("GL_VERT"));
@@ -144,40 +145,40 @@ TEST_F(LevelBuildTest, V1WritesGLVertsWithoutMagic) {
   EXPECT_TRUE(Has("SEGS"));
 }
 
-TEST_F(LevelBuildTest, NoPruneKeepsEveryRecord) {
+TEST_F(LevelSequenceTest, NoPruneKeepsEveryRecord) {
   info.prune_nothing = 1;
   Build(Room());
   ExpectHeading("Building normal and GL nodes");
   EXPECT_EQ(Data("VERTEXES").size(), 20u);
-  EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
+  EXPECT_EQ(host.CountMessages("Pruned"), 0);
 }
 
-TEST_F(LevelBuildTest, KeepSectKeepsUnusedSectors) {
+TEST_F(LevelSequenceTest, KeepSectKeepsUnusedSectors) {
   for (int keep : {0, 1}) {
     SCOPED_TRACE(keep);
-    TestHost::messages.clear();
+    host.messages.clear();
     info.keep_unused_sectors = keep;
     std::vector<FixtureLump> lumps = Room();
     for (auto &lump : lumps)
       if (lump.name == "SECTORS") lump.data = Records({lump.data, SectorRecord(0, 8)});
     Build(lumps);
     EXPECT_EQ(Data("SECTORS").size(), keep ? 52u : 26u);
-    EXPECT_EQ(TestHost::CountMessages("Pruned 1 unused sectors\n"), keep ? 0 : 1);
+    EXPECT_EQ(host.CountMessages("Pruned 1 unused sectors\n"), keep ? 0 : 1);
   }
 }
 
-TEST_F(LevelBuildTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
+TEST_F(LevelSequenceTest, GwaHoldsOnlyGLLumpsAndPrunesNothing) {
   Build(Room(), ".gwa");
   ExpectHeading("Building GL nodes");
   EXPECT_EQ(EntryNames(out),
             (std::vector<std::string>{"GL_MAP01", "GL_VERT", "GL_SEGS", "GL_SSECT", "GL_NODES",
                                       "GL_PVS"}));
-  EXPECT_EQ(TestHost::CountMessages("Pruned"), 0);
-  EXPECT_EQ(TestHost::CountMessages("blockmap"), 0);
-  EXPECT_EQ(TestHost::CountMessages("reject"), 0);
+  EXPECT_EQ(host.CountMessages("Pruned"), 0);
+  EXPECT_EQ(host.CountMessages("blockmap"), 0);
+  EXPECT_EQ(host.CountMessages("reject"), 0);
 }
 
-TEST_F(LevelBuildTest, NoRejectKeepsAnExistingRejectOnly) {
+TEST_F(LevelSequenceTest, NoRejectKeepsAnExistingRejectOnly) {
   info.skip_reject = 1;
   Build(Room({{"REJECT", {0xAA}}}));
   EXPECT_EQ(Data("REJECT"), Bytes{0xAA});
@@ -186,12 +187,12 @@ TEST_F(LevelBuildTest, NoRejectKeepsAnExistingRejectOnly) {
   EXPECT_EQ(Data("REJECT"), Bytes{0});
 }
 
-TEST_F(LevelBuildTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
+TEST_F(LevelSequenceTest, FullRejectReplacesTheRejectAndCountsTheHiddenPairs) {
   info.full_reject = 1;
   Build(Room({{"REJECT", {0xAA}}}));
   EXPECT_EQ(Data("REJECT"), Bytes{0});  // one sector, which sees itself
-  EXPECT_EQ(TestHost::CountMessages("Added full reject lump: 0 of 0 sector pairs hidden (0.0%)\n"), 1);
-  EXPECT_EQ(TestHost::CountMessages("simple reject"), 0);
+  EXPECT_EQ(host.CountMessages("Added full reject lump: 0 of 0 sector pairs hidden (0.0%)\n"), 1);
+  EXPECT_EQ(host.CountMessages("simple reject"), 0);
 }
 
 // A Hexen room with a polyobject spawn spot inside it and a BEHAVIOR lump.
@@ -211,10 +212,10 @@ std::vector<FixtureLump> HexenRoom(bool with_behavior) {
   return lumps;
 }
 
-TEST_F(LevelBuildTest, BehaviorLumpMarksAHexenLevel) {
+TEST_F(LevelSequenceTest, BehaviorLumpMarksAHexenLevel) {
   Build(HexenRoom(true));
-  EXPECT_EQ(TestHost::CountMessages("Hexen level detected.\n"), 1);
-  EXPECT_EQ(TestHost::CountMessages("Loaded 4 vertices, 1 sectors, 4 sides, 4 lines\n"), 1);
+  EXPECT_EQ(host.CountMessages("Hexen level detected.\n"), 1);
+  EXPECT_EQ(host.CountMessages("Loaded 4 vertices, 1 sectors, 4 sides, 4 lines\n"), 1);
   const WadEntry *input_lines = nullptr;
   WadImage in = ReadWadFile(info.input_path);
   input_lines = FindEntry(in, "LINEDEFS");
@@ -223,20 +224,20 @@ TEST_F(LevelBuildTest, BehaviorLumpMarksAHexenLevel) {
   EXPECT_EQ(Data("BEHAVIOR"), (Bytes{'A', 'C', 'S', 0}));
 }
 
-TEST_F(LevelBuildTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
+TEST_F(LevelSequenceTest, HexenSwitchNeedsNoBehaviorAndSaysNothing) {
   info.assume_hexen = 1;
   Build(HexenRoom(false));
-  EXPECT_EQ(TestHost::CountMessages("Hexen level detected"), 0);
+  EXPECT_EQ(host.CountMessages("Hexen level detected"), 0);
   EXPECT_EQ(Data("LINEDEFS").size(), 64u);
 }
 
-TEST_F(LevelBuildTest, ReadLevelClaimsPolyobjectSectors) {
-  ASSERT_TRUE(LoadFixtureLevel(HexenRoom(true)));
-  ReadLevelMap(TestInfo(), *CurrentLumps(), TestBsp());
-  for (const Linedef *line : CurrentLevel().linedefs) EXPECT_EQ(line->keep_whole, 1);
-  EXPECT_EQ(SeriousWarnings(), 0);
-  ReleaseLevel();
-  ReleaseWads();
+TEST_F(LevelSequenceTest, ReadLevelClaimsPolyobjectSectors) {
+  TestWad wad(host);
+  TestLevel *level = LoadFixtureLevel(wad, HexenRoom(true));
+  ASSERT_TRUE(level);
+  ReadLevelMap(host.info, *level->lumps, level->bsp);
+  for (const Linedef *line : level->level.linedefs) EXPECT_EQ(line->keep_whole, 1);
+  EXPECT_EQ(host.report.serious_warnings(), 0);
 }
 
 }  // namespace

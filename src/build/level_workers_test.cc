@@ -21,7 +21,7 @@ struct Outcome {
   Bytes output;
 };
 
-Outcome RunWithThreads(const std::string &in, int threads, void (*tick)() = nullptr) {
+Outcome RunWithThreads(const std::string &in, int threads, void (*tick)(void *) = nullptr) {
   TestHost host;
   if (tick) host.funcs.tick = tick;
   BuildInfo info;
@@ -30,8 +30,8 @@ Outcome RunWithThreads(const std::string &in, int threads, void (*tick)() = null
   info.threads = threads;
   Outcome outcome;
   outcome.result = RunBuild(info, host.funcs, host.comms);
-  outcome.messages = TestHost::messages;
-  outcome.fatal = TestHost::fatal;
+  outcome.messages = host.messages;
+  outcome.fatal = host.fatal;
   outcome.error_text = host.comms.error_text;
   outcome.output_exists = FileExists(info.output_path);
   if (outcome.output_exists) outcome.output = ReadFileBytes(info.output_path);
@@ -115,8 +115,6 @@ TEST(LevelWorkers, TwoRunsAtOnceEachGiveTheirOneRunBytes) {
   }
 }
 
-BuildComms *cancel_target = nullptr;
-
 TEST(LevelWorkers, ACancelStopsEveryWorkerAndWritesNothing) {
   std::string in = WriteTempWad(Rooms(8));
   // The host asks to stop as soon as it is first called back.
@@ -125,13 +123,12 @@ TEST(LevelWorkers, ACancelStopsEveryWorkerAndWritesNothing) {
   info.input_path = in;
   info.output_path = TempPath();
   info.threads = 4;
-  cancel_target = &host.comms;
-  host.funcs.display_bar_text = [](int bar, const char *) {
-    if (bar == 1) cancel_target->cancel_requested = 1;
+  host.funcs.display_bar_text = [](void *context, int bar, const char *) {
+    if (bar == 1) static_cast<TestHost *>(context)->comms.cancel_requested = 1;
   };
   EXPECT_EQ(RunBuild(info, host.funcs, host.comms), BuildCancelled);
   EXPECT_FALSE(FileExists(info.output_path));
-  EXPECT_EQ(TestHost::CountMessages("Saving WAD"), 0);
+  EXPECT_EQ(host.CountMessages("Saving WAD"), 0);
 }
 
 }  // namespace

@@ -76,23 +76,28 @@ enum DisplayKind : int {
   DisplayOneBar = 2,   // reading or writing: bar 1 the lumps
 };
 
-// The nine host operations. The engine passes every text of its own as the
-// argument of "%s" (or "Warning: %s"), never as a format.
+// The nine host operations, and the host's own state. The engine passes
+// `context` back as the first argument of every call, so a host keeps what
+// it shows and counts in an object of its own (two builds at once each get
+// theirs), never in globals. The engine passes every text of its own as the
+// argument of "%s" (or "Warning: %s"), never as a format. A missing
+// operation is skipped.
 //
 // report_fatal must not return to the engine. A host that cannot end the
 // process (a fuzzer, a long-lived GUI) may return anyway: the engine then
 // unwinds, releases the whole run's state and RunBuild returns BuildFailed
 // with the fatal text in error_text.
 struct BuildFuncs {
-  void (*report_fatal)(const char *format, ...);
-  void (*report_message)(const char *format, ...);
-  void (*tick)();
-  int (*display_begin)(int kind);
-  void (*display_title)(const char *title);
-  void (*display_bar_value)(int bar, int count);
-  void (*display_bar_limit)(int bar, int limit);
-  void (*display_bar_text)(int bar, const char *text);
-  void (*display_end)();
+  void (*report_fatal)(void *context, const char *format, ...);
+  void (*report_message)(void *context, const char *format, ...);
+  void (*tick)(void *context);
+  int (*display_begin)(void *context, int kind);
+  void (*display_title)(void *context, const char *title);
+  void (*display_bar_value)(void *context, int bar, int count);
+  void (*display_bar_limit)(void *context, int bar, int limit);
+  void (*display_bar_text)(void *context, int bar, const char *text);
+  void (*display_end)(void *context);
+  void *context = nullptr;
 };
 
 // Fills info from the command-line arguments (program name excluded).

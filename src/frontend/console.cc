@@ -1,37 +1,47 @@
 #include "frontend/console.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdlib>
 
-int console_display_kind = 0;
-int console_bar_limit = 0;
-int console_last_percent = 0;
-int progress_hidden = 0;
-FILE *console_errors = stderr;
-
 namespace {
 
-// The cursor goes back to where the text began, so the next text overwrites it.
-void WriteErase() {
-  std::fputs("                \b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b", console_errors);
+Console &Of(void *context) { return *static_cast<Console *>(context); }
+
+void Fatal(void *context, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(Of(context).errors(), format, args);
+  va_end(args);
+  std::fflush(Of(context).errors());
+  std::exit(5);
 }
 
-void WritePercent(int percent) {
-  std::fprintf(console_errors, "--%3d%%--\b\b\b\b\b\b\b\b", percent);
+void Message(void *, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
 }
 
-void Ignore() {}
-void IgnoreText(const char *) {}
-void IgnoreBarText(int, const char *) {}
+void Ignore(void *) {}
+void IgnoreText(void *, const char *) {}
+void IgnoreBarText(void *, int, const char *) {}
+int Begin(void *context, int kind) { return Of(context).DisplayBegin(kind); }
+void Limit(void *context, int bar, int limit) { Of(context).BarLimit(bar, limit); }
+void Value(void *context, int bar, int count) { Of(context).BarValue(bar, count); }
+void End(void *context) { Of(context).DisplayEnd(); }
 
 }  // namespace
 
-void ConsoleFatal(const char *format, ...) {
+void ConsoleFail(std::FILE *errors, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(console_errors, format, args);
+  std::vfprintf(errors, format, args);
   va_end(args);
-  std::fflush(console_errors);
+  std::fflush(errors);
   std::exit(5);
 }
 
@@ -43,44 +53,55 @@ void ConsolePrint(const char *format, ...) {
   std::fflush(stdout);
 }
 
-int ConsoleDisplayBegin(int kind) {
-  if (console_display_kind != 0 && !progress_hidden) WriteErase();
+bool ConsoleShowsProgress() { return isatty(STDOUT_FILENO) && isatty(STDERR_FILENO); }
+
+BuildFuncs Console::Funcs() {
+  BuildFuncs funcs{Fatal, Message, Ignore, Begin, IgnoreText, Value, Limit, IgnoreBarText, End};
+  funcs.context = this;
+  return funcs;
+}
+
+// The cursor goes back to where the text began, so the next text overwrites it.
+void Console::WriteErase() {
+  std::fputs("                \b\b\b\b\b\b\b\b\b\b\b\b\b\b\b\b", errors_);
+}
+
+void Console::WritePercent(int percent) {
+  std::fprintf(errors_, "--%3d%%--\b\b\b\b\b\b\b\b", percent);
+}
+
+int Console::DisplayBegin(int kind) {
+  if (display_kind_ != 0 && show_progress_) WriteErase();
   if (kind != DisplayTwoBars && kind != DisplayOneBar) {
-    console_display_kind = 0;
+    display_kind_ = 0;
     return 0;
   }
-  console_display_kind = kind;
-  console_bar_limit = 0;
+  display_kind_ = kind;
+  bar_limit_ = 0;
   return 1;
 }
 
-void ConsoleBarLimit(int bar, int limit) {
-  if (console_display_kind == 0 || progress_hidden || bar != 1) return;
-  console_bar_limit = limit;
-  console_last_percent = -1;
+void Console::BarLimit(int bar, int limit) {
+  if (display_kind_ == 0 || !show_progress_ || bar != 1) return;
+  bar_limit_ = limit;
+  last_percent_ = -1;
 }
 
 // Only bar 1 is shown: the level during a build, the lumps while a file is
 // read or written.
-void ConsoleBarValue(int bar, int count) {
-  if (console_display_kind == 0 || progress_hidden || console_bar_limit <= 0 || bar != 1)
-    return;
-  if (count > console_bar_limit)
-    ConsoleFatal("\nINTERNAL ERROR: Progress went past target !\n\n");
-  int percent = static_cast<int>(static_cast<long long>(count) * 100 / console_bar_limit);
-  if (percent == console_last_percent) return;
+void Console::BarValue(int bar, int count) {
+  if (display_kind_ == 0 || !show_progress_ || bar_limit_ <= 0 || bar != 1) return;
+  if (count > bar_limit_)
+    ConsoleFail(errors_, "\nINTERNAL ERROR: Progress went past target !\n\n");
+  int percent = static_cast<int>(static_cast<long long>(count) * 100 / bar_limit_);
+  if (percent == last_percent_) return;
   if (percent == 0)
     WriteErase();
   else
     WritePercent(percent);
-  console_last_percent = percent;
+  last_percent_ = percent;
 }
 
-void ConsoleDisplayEnd() {
-  if (console_display_kind != 0 && !progress_hidden) WriteErase();
+void Console::DisplayEnd() {
+  if (display_kind_ != 0 && show_progress_) WriteErase();
 }
-
-const BuildFuncs ConsoleFuncs = {
-    ConsoleFatal,       ConsolePrint,    Ignore,          ConsoleDisplayBegin, IgnoreText,
-    ConsoleBarValue,    ConsoleBarLimit, IgnoreBarText,   ConsoleDisplayEnd,
-};

@@ -1,5 +1,6 @@
-// The console's implementations of the engine's callbacks: messages on
-// standard output, errors and a self-erasing percentage on the error stream.
+// The console host: messages on standard output, errors and a self-erasing
+// percentage on the error stream. Its display state lives in the Console
+// object, which the engine's callbacks reach through BuildFuncs::context.
 #ifndef TARVIK_FRONTEND_CONSOLE_H
 #define TARVIK_FRONTEND_CONSOLE_H
 
@@ -7,26 +8,46 @@
 
 #include "build/tarvik.h"
 
-// Display state; only display_begin changes the kind.
-extern int console_display_kind;  // 0 when none was begun or it was refused
-extern int console_bar_limit;     // target of bar 1
-extern int console_last_percent;  // last one written; -1 after a new limit, 0 at start
-extern int progress_hidden;       // -noprog: the display prints nothing
-
-// Where errors and progress are written: the error stream, unless a test
-// points it elsewhere.
-extern FILE *console_errors;
-
-// Writes the message to the error stream and ends the process with code 5.
-[[noreturn]] void ConsoleFatal(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
+// Writes the message to `errors` and ends the process with code 5.
+[[noreturn]] void ConsoleFail(std::FILE *errors, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+// Writes the message to standard output at once.
 void ConsolePrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-int ConsoleDisplayBegin(int kind);
-void ConsoleBarLimit(int bar, int limit);
-void ConsoleBarValue(int bar, int count);
-void ConsoleDisplayEnd();
+// True when a progress bar is worth drawing: standard output and the error
+// stream are both terminals (in a log, a redrawn percentage is only noise).
+bool ConsoleShowsProgress();
 
-extern const BuildFuncs ConsoleFuncs;
+class Console {
+ public:
+  // show_progress false: the display prints nothing (-noprog, or no
+  // terminal). Errors and progress go to `errors`.
+  explicit Console(bool show_progress, std::FILE *errors = stderr)
+      : show_progress_(show_progress), errors_(errors) {}
+  Console(const Console &) = delete;
+  Console &operator=(const Console &) = delete;
+
+  // The callbacks, with this console as their context.
+  BuildFuncs Funcs();
+
+  // Display calls; only DisplayBegin changes the kind.
+  int DisplayBegin(int kind);
+  void BarLimit(int bar, int limit);
+  void BarValue(int bar, int count);
+  void DisplayEnd();
+
+  int display_kind() const { return display_kind_; }
+  std::FILE *errors() const { return errors_; }
+
+ private:
+  void WriteErase();
+  void WritePercent(int percent);
+
+  const bool show_progress_;
+  std::FILE *const errors_;
+  int display_kind_ = 0;   // 0 when none was begun or it was refused
+  int bar_limit_ = 0;      // target of bar 1
+  int last_percent_ = 0;   // last one written; -1 after a new limit, 0 at start
+};
 
 #endif

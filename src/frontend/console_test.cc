@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "frontend/texts.h"
@@ -18,14 +19,11 @@ class ConsoleDisplay : public ::testing::Test {
   void SetUp() override {
     file_ = std::tmpfile();
     ASSERT_NE(file_, nullptr);
-    console_errors = file_;
-    console_display_kind = 0;
-    console_bar_limit = 0;
-    console_last_percent = 0;
-    progress_hidden = 0;
+    console_ = std::make_unique<Console>(true, file_);
+    funcs_ = console_->Funcs();
   }
   void TearDown() override {
-    console_errors = stderr;
+    console_.reset();
     std::fclose(file_);
   }
 
@@ -44,14 +42,16 @@ class ConsoleDisplay : public ::testing::Test {
 
   std::FILE *file_ = nullptr;
   long read_ = 0;
+  std::unique_ptr<Console> console_;
+  BuildFuncs funcs_{};
 };
 
 }  // namespace
 
 TEST_F(ConsoleDisplay, ShowsBarOneAsASelfErasingPercentage) {
-  EXPECT_EQ(ConsoleFuncs.display_begin(DisplayOneBar), 1);
+  EXPECT_EQ(funcs_.display_begin(funcs_.context, DisplayOneBar), 1);
   EXPECT_EQ(Written(), "");  // nothing to erase yet
-  ConsoleFuncs.display_bar_limit(1, 3);
+  funcs_.display_bar_limit(funcs_.context, 1, 3);
   const struct {
     int count;
     std::string text;
@@ -63,83 +63,84 @@ TEST_F(ConsoleDisplay, ShowsBarOneAsASelfErasingPercentage) {
       {3, "--100%--" + back},
   };
   for (const auto &step : steps) {
-    ConsoleFuncs.display_bar_value(1, step.count);
+    funcs_.display_bar_value(funcs_.context, 1, step.count);
     EXPECT_EQ(Written(), step.text) << "count " << step.count;
   }
-  ConsoleFuncs.display_bar_value(2, 1);  // bar 2 is never shown
-  ConsoleFuncs.display_bar_limit(2, 50);
-  ConsoleFuncs.display_bar_value(1, 3);
+  funcs_.display_bar_value(funcs_.context, 2, 1);  // bar 2 is never shown
+  funcs_.display_bar_limit(funcs_.context, 2, 50);
+  funcs_.display_bar_value(funcs_.context, 1, 3);
   EXPECT_EQ(Written(), "");
-  ConsoleFuncs.display_end();
+  funcs_.display_end(funcs_.context);
   EXPECT_EQ(Written(), erase);
 }
 
 TEST_F(ConsoleDisplay, NewLimitShowsTheSamePercentageAgain) {
-  ConsoleDisplayBegin(DisplayTwoBars);
-  ConsoleBarLimit(1, 100);
-  ConsoleBarValue(1, 42);
-  ConsoleBarLimit(1, 100);
-  ConsoleBarValue(1, 42);
+  console_->DisplayBegin(DisplayTwoBars);
+  console_->BarLimit(1, 100);
+  console_->BarValue(1, 42);
+  console_->BarLimit(1, 100);
+  console_->BarValue(1, 42);
   EXPECT_EQ(Written(), "-- 42%--" + back + "-- 42%--" + back);
 }
 
 TEST_F(ConsoleDisplay, ZeroLimitShowsNothing) {
-  ConsoleDisplayBegin(DisplayOneBar);
-  ConsoleBarLimit(1, 0);
-  for (int count : {0, 1, 2}) ConsoleBarValue(1, count);
+  console_->DisplayBegin(DisplayOneBar);
+  console_->BarLimit(1, 0);
+  for (int count : {0, 1, 2}) console_->BarValue(1, count);
   EXPECT_EQ(Written(), "");
 }
 
 TEST_F(ConsoleDisplay, HiddenProgressWritesNothingAtAll) {
-  progress_hidden = 1;
-  EXPECT_EQ(ConsoleDisplayBegin(DisplayTwoBars), 1);
-  ConsoleBarLimit(1, 10);
-  for (int count : {0, 5, 10}) ConsoleBarValue(1, count);
-  ConsoleDisplayBegin(DisplayOneBar);
-  ConsoleDisplayEnd();
+  console_ = std::make_unique<Console>(false, file_);
+  EXPECT_EQ(console_->DisplayBegin(DisplayTwoBars), 1);
+  console_->BarLimit(1, 10);
+  for (int count : {0, 5, 10}) console_->BarValue(1, count);
+  console_->DisplayBegin(DisplayOneBar);
+  console_->DisplayEnd();
   EXPECT_EQ(Written(), "");
 }
 
 TEST_F(ConsoleDisplay, UnknownKindIsRefusedAndSilencesTheBars) {
-  ConsoleDisplayBegin(DisplayOneBar);
-  ConsoleBarLimit(1, 4);
-  EXPECT_EQ(ConsoleDisplayBegin(7), 0);
+  console_->DisplayBegin(DisplayOneBar);
+  console_->BarLimit(1, 4);
+  EXPECT_EQ(console_->DisplayBegin(7), 0);
   EXPECT_EQ(Written(), erase);  // the previous display is erased first
-  EXPECT_EQ(console_display_kind, 0);
-  ConsoleBarLimit(1, 4);
-  ConsoleBarValue(1, 2);
-  ConsoleDisplayEnd();
+  EXPECT_EQ(console_->display_kind(), 0);
+  console_->BarLimit(1, 4);
+  console_->BarValue(1, 2);
+  console_->DisplayEnd();
   EXPECT_EQ(Written(), "");
 }
 
 TEST_F(ConsoleDisplay, BeginResetsTheLimit) {
-  ConsoleDisplayBegin(DisplayOneBar);
-  ConsoleBarLimit(1, 4);
-  ConsoleDisplayBegin(DisplayTwoBars);
+  console_->DisplayBegin(DisplayOneBar);
+  console_->BarLimit(1, 4);
+  console_->DisplayBegin(DisplayTwoBars);
   Written();
-  ConsoleBarValue(1, 2);  // no limit set in this display
+  console_->BarValue(1, 2);  // no limit set in this display
   EXPECT_EQ(Written(), "");
 }
 
 TEST_F(ConsoleDisplay, HugeCountsDoNotOverflowThePercentage) {
-  ConsoleDisplayBegin(DisplayOneBar);
-  ConsoleBarLimit(1, 2000000000);
-  ConsoleBarValue(1, 1000000000);
+  console_->DisplayBegin(DisplayOneBar);
+  console_->BarLimit(1, 2000000000);
+  console_->BarValue(1, 1000000000);
   EXPECT_EQ(Written(), "-- 50%--" + back);
 }
 
 TEST(ConsoleDeathTest, CountPastTheLimitEndsWithCodeFive) {
   EXPECT_EXIT(
       {
-        ConsoleDisplayBegin(DisplayOneBar);
-        ConsoleBarLimit(1, 3);
-        ConsoleBarValue(1, 4);
+        Console console(true, stderr);
+        console.DisplayBegin(DisplayOneBar);
+        console.BarLimit(1, 3);
+        console.BarValue(1, 4);
       },
       ::testing::ExitedWithCode(5), "\nINTERNAL ERROR: Progress went past target !\n");
 }
 
 TEST(ConsoleDeathTest, FatalPrintsItsTextAsGiven) {
-  EXPECT_EXIT(ConsoleFatal("\nError: *** %s ***\n\n", "Lump A%DS"), ::testing::ExitedWithCode(5),
+  EXPECT_EXIT(ConsoleFail(stderr, "\nError: *** %s ***\n\n", "Lump A%DS"), ::testing::ExitedWithCode(5),
               "Error: \\*\\*\\* Lump A%DS \\*\\*\\*");
 }
 
@@ -148,4 +149,19 @@ TEST(ConsoleTexts, HelpRequestsMatchLetterCaseExactly) {
     EXPECT_TRUE(IsHelpRequest(arg)) << arg;
   for (const char *arg : {"-Help", "-H", "--h", "help", "-help2", "/"})
     EXPECT_FALSE(IsHelpRequest(arg)) << arg;
+}
+
+// The callbacks reach their console through the context: two consoles keep
+// apart what each has shown.
+TEST_F(ConsoleDisplay, EachConsoleKeepsItsOwnDisplay) {
+  Console other(true, file_);
+  BuildFuncs other_funcs = other.Funcs();
+  funcs_.display_begin(funcs_.context, DisplayOneBar);
+  funcs_.display_bar_limit(funcs_.context, 1, 4);
+  other_funcs.display_bar_limit(other_funcs.context, 1, 4);  // not begun: ignored
+  other_funcs.display_bar_value(other_funcs.context, 1, 2);
+  EXPECT_EQ(Written(), "");
+  funcs_.display_bar_value(funcs_.context, 1, 2);
+  EXPECT_EQ(Written(), "-- 50%--" + back);
+  EXPECT_EQ(other.display_kind(), 0);
 }

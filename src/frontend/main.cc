@@ -11,7 +11,7 @@ namespace {
 
 // Ends the process with code 5, showing the step's text or its fallback.
 [[noreturn]] void FailStep(const BuildComms &comms, const char *fallback) {
-  ConsoleFatal("Error: %s\n", comms.error_text.empty() ? fallback : comms.error_text.c_str());
+  ConsoleFail(stderr, "Error: %s\n", comms.error_text.empty() ? fallback : comms.error_text.c_str());
 }
 
 int Build(const char *const *args, int count) {
@@ -21,8 +21,8 @@ int Build(const char *const *args, int count) {
     FailStep(comms, "(Unknown error when parsing args)");
   if (ValidateSettings(info, comms) != BuildSucceeded)
     FailStep(comms, "(Unknown error when checking args)");
-  progress_hidden = info.hide_progress;
-  if (RunBuild(info, ConsoleFuncs, comms) != BuildSucceeded)
+  Console console(!info.hide_progress && ConsoleShowsProgress());
+  if (RunBuild(info, console.Funcs(), comms) != BuildSucceeded)
     FailStep(comms, "(Unknown error during build)");
   return 0;
 }
@@ -42,13 +42,13 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  // The engine reports its own failures through ConsoleFatal; anything that
+  // The engine reports its own failures through the console; anything that
   // still escapes it must end as an error, never as an abort.
   try {
     return Build(argv + 1, argc - 1);
   } catch (const std::bad_alloc &) {
-    ConsoleFatal("Error: %s\n", "Out of memory");
+    ConsoleFail(stderr, "Error: %s\n", "Out of memory");
   } catch (const std::exception &e) {
-    ConsoleFatal("Error: %s\n", e.what());
+    ConsoleFail(stderr, "Error: %s\n", e.what());
   }
 }

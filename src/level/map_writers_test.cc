@@ -9,19 +9,16 @@
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
 struct MapWritersTest : testing::Test {
   TestHost host;
-  ~MapWritersTest() override {
-    ReleaseLevel();
-    ReleaseWads();
-  }
+  TestWad wad{host};
 
-  static Bytes LumpData(const char *name) {
-    const Lump *lump = CurrentLumps()->Find(name);
+  Bytes LumpData(const char *name) {
+    const Lump *lump = wad.level()->lumps->Find(name);
     return lump ? lump->data : Bytes{};
   }
 };
@@ -50,30 +47,31 @@ std::vector<FixtureLump> AwkwardLevel(bool hexen) {
 TEST_F(MapWritersTest, ReadThenWriteGivesIdenticalLumps) {
   for (bool hexen : {false, true}) {
     SCOPED_TRACE(hexen ? "Hexen" : "Doom");
-    ReleaseLevel();
-    ASSERT_TRUE(LoadFixtureLevel(AwkwardLevel(hexen)));
+    TestLevel *loaded = LoadFixtureLevel(wad, AwkwardLevel(hexen));
+    ASSERT_TRUE(loaded);
+    Level &level = loaded->level;
     Bytes sectors = LumpData("SECTORS"), sides = LumpData("SIDEDEFS"),
           lines = LumpData("LINEDEFS");
-    ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
-    ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
-    ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
-    hexen ? ReadHexenLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS")) : ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
+    ReadVertices(level, wad.level()->lumps->Find("VERTEXES"));
+    ReadSectors(level, wad.level()->lumps->Find("SECTORS"));
+    ReadSidedefs(level, wad.level()->lumps->Find("SIDEDEFS"));
+    hexen ? ReadHexenLinedefs(level, wad.level()->lumps->Find("LINEDEFS")) : ReadLinedefs(level, wad.level()->lumps->Find("LINEDEFS"));
 
-    StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
-    StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
-    hexen ? StoreLevelLump("LINEDEFS", HexenLinedefLump(CurrentLevel(), TestReport())) : StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
+    wad.level()->Store("SECTORS", SectorLump(level, host.report));
+    wad.level()->Store("SIDEDEFS", SidedefLump(level, host.report));
+    hexen ? wad.level()->Store("LINEDEFS", HexenLinedefLump(level, host.report)) : wad.level()->Store("LINEDEFS", LinedefLump(level, host.report));
 
     EXPECT_EQ(LumpData("SECTORS"), sectors);
     EXPECT_EQ(LumpData("SIDEDEFS"), sides);
     EXPECT_EQ(LumpData("LINEDEFS"), lines);
-    EXPECT_EQ(SeriousWarnings(), 0);
+    EXPECT_EQ(host.report.serious_warnings(), 0);
   }
 }
 
 TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
-  ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
-  ReleaseLevel();
-  TestMap map;
+  TestLevel *loaded = LoadFixtureLevel(wad, SquareRoom());
+  ASSERT_TRUE(loaded);
+  TestMap map(host, loaded->lumps);
   Sector *s = map.AddSector();
   s->index = 7;
   Sidedef *side = map.AddSide(s);
@@ -83,8 +81,8 @@ TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
   end->index = 0x8001;
   map.AddLine(start, end, side);
 
-  StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
-  StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
+  wad.level()->Store("SIDEDEFS", SidedefLump(map.level(), host.report));
+  wad.level()->Store("LINEDEFS", LinedefLump(map.level(), host.report));
 
   Bytes sides = LumpData("SIDEDEFS");
   ASSERT_EQ(sides.size(), 30u);
@@ -94,15 +92,15 @@ TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
 }
 
 TEST_F(MapWritersTest, OverflowWarnsAndWritesEveryRecord) {
-  ASSERT_TRUE(LoadFixtureLevel(SquareRoom()));
+  ASSERT_TRUE(LoadFixtureLevel(wad, SquareRoom()));
   for (int count : {32767, 32768}) {
     SCOPED_TRACE(count);
-    ReleaseLevel();
-    TestHost::messages.clear();
-    for (int i = 0; i < count; i++) CurrentLevel().AllocSector()->index = i;
-    StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
+    Level &level = wad.FreshLevel()->level;
+    host.messages.clear();
+    for (int i = 0; i < count; i++) level.AllocSector()->index = i;
+    wad.level()->Store("SECTORS", SectorLump(level, host.report));
     EXPECT_EQ(LumpData("SECTORS").size(), 26u * count);
-    EXPECT_EQ(TestHost::AllMessages(),
+    EXPECT_EQ(host.AllMessages(),
               count > 32767 ? "Warning: Number of sectors (32768) has OVERFLOWED the normal limit!\n"
                             : "");
   }

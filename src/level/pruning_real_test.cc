@@ -20,7 +20,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "real_wads.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ int S16(const Bytes &d, size_t at) { return static_cast<int16_t>(U16(d, at)); }
 struct MapLumps {
   Bytes vertexes, sectors, sidedefs, linedefs;
 
-  static MapLumps Current() {
-    return {CurrentLumps()->Find("VERTEXES")->data, CurrentLumps()->Find("SECTORS")->data,
-            CurrentLumps()->Find("SIDEDEFS")->data, CurrentLumps()->Find("LINEDEFS")->data};
+  static MapLumps Of(const TestLevel *test) {
+    return {test->lumps->Find("VERTEXES")->data, test->lumps->Find("SECTORS")->data,
+            test->lumps->Find("SIDEDEFS")->data, test->lumps->Find("LINEDEFS")->data};
   }
   size_t lines() const { return linedefs.size() / 14; }
   std::pair<int, int> Vertex(int n) const {
@@ -50,11 +50,11 @@ struct MapLumps {
   }
 };
 
-void WriteMapLumps() {
-  StoreLevelLump("VERTEXES", VertexLump(TestBsp(), false));
-  StoreLevelLump("SECTORS", SectorLump(CurrentLevel(), TestReport()));
-  StoreLevelLump("SIDEDEFS", SidedefLump(CurrentLevel(), TestReport()));
-  StoreLevelLump("LINEDEFS", LinedefLump(CurrentLevel(), TestReport()));
+void WriteMapLumps(TestLevel *test) {
+  test->Store("VERTEXES", VertexLump(test->bsp, false));
+  test->Store("SECTORS", SectorLump(test->level, test->host.report));
+  test->Store("SIDEDEFS", SidedefLump(test->level, test->host.report));
+  test->Store("LINEDEFS", LinedefLump(test->level, test->host.report));
 }
 
 void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
@@ -113,39 +113,34 @@ void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
   }
 }
 
-class PruningRealLevels : public testing::TestWithParam<const char *> {
- protected:
-  void TearDown() override {
-    ReleaseLevel();
-    ReleaseWads();
-  }
-};
+class PruningRealLevels : public testing::TestWithParam<const char *> {};
 
 TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
   REQUIRE_REAL_WAD(path, GetParam());
   TestHost host;
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
+  TestWad wad(host);
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
   int levels = 0;
-  while (AdvanceLevel()) {
+  while (TestLevel *test = wad.NextLevel()) {
     levels++;
-    SCOPED_TRACE(GetLevelName());
-    const MapLumps in = MapLumps::Current();
+    SCOPED_TRACE(test->level.name());
+    const MapLumps in = MapLumps::Of(test);
     for (bool pack_sides : {false, true}) {
-      ReleaseLevel();
-      ReadVertices(CurrentLevel(), CurrentLumps()->Find("VERTEXES"));
-      ReadSectors(CurrentLevel(), CurrentLumps()->Find("SECTORS"));
-      ReadSidedefs(CurrentLevel(), CurrentLumps()->Find("SIDEDEFS"));
-      ReadLinedefs(CurrentLevel(), CurrentLumps()->Find("LINEDEFS"));
+      test = wad.FreshLevel();
+      ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+      ReadSectors(test->level, test->lumps->Find("SECTORS"));
+      ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+      ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
       if (!pack_sides) {
         // Unpruned, the writers give back the very bytes that were read.
-        WriteMapLumps();
-        MapLumps same = MapLumps::Current();
+        WriteMapLumps(test);
+        MapLumps same = MapLumps::Of(test);
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      PruneLevel(CurrentLevel(), TestReport(), TestProgress(), pack_sides, false);
-      WriteMapLumps();
-      CheckPruned(in, MapLumps::Current(), pack_sides);
+      PruneLevel(test->level, host.report, host.progress, pack_sides, false);
+      WriteMapLumps(test);
+      CheckPruned(in, MapLumps::Of(test), pack_sides);
     }
   }
   EXPECT_GT(levels, 0);

@@ -5,14 +5,14 @@
 #include "base/report.h"
 #include "level/test_map.h"
 #include "test_host.h"
-#include "test_world.h"
+#include "test_level.h"
 
 namespace {
 
 struct PruningTest : testing::Test {
   TestHost host;
-  TestMap map;
-  Level &level = CurrentLevel();
+  TestMap map{host};
+  Level &level = map.level();
 };
 
 TEST_F(PruningTest, VerticesAtOnePlaceMergeIntoTheLowestNumbered) {
@@ -27,7 +27,7 @@ TEST_F(PruningTest, VerticesAtOnePlaceMergeIntoTheLowestNumbered) {
   Linedef *l2 = map.AddLine(second, b, map.AddSide(s));
   Linedef *l3 = map.AddLine(c, third, map.AddSide(s));
 
-  PruneLevel(CurrentLevel(), TestReport(), TestProgress(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   EXPECT_EQ(level.vertices.count(), 4);
   EXPECT_EQ(level.normal_vertex_count, 4);
@@ -36,8 +36,8 @@ TEST_F(PruningTest, VerticesAtOnePlaceMergeIntoTheLowestNumbered) {
   EXPECT_EQ(l3->end_vertex, first);
   EXPECT_EQ(first->ref_count, 3);
   EXPECT_EQ(first->duplicate_of, nullptr);
-  for (int i = 0; i < level.vertices.count(); i++) EXPECT_EQ(CurrentLevel().VertexAt(i)->index, i);
-  EXPECT_EQ(TestHost::AllMessages(), "Pruned 2 duplicate vertices\n");
+  for (int i = 0; i < level.vertices.count(); i++) EXPECT_EQ(map.level().VertexAt(i)->index, i);
+  EXPECT_EQ(host.AllMessages(), "Pruned 2 duplicate vertices\n");
 }
 
 TEST_F(PruningTest, UnusedAndDuplicateVerticesAreCountedApart) {
@@ -48,10 +48,10 @@ TEST_F(PruningTest, UnusedAndDuplicateVerticesAreCountedApart) {
   map.AddVertex(64, 0);     // used by nothing, on top of b: duplicate
   map.AddLine(a, b, map.AddSide(s));
 
-  PruneLevel(CurrentLevel(), TestReport(), TestProgress(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   EXPECT_EQ(level.vertices.count(), 2);
-  EXPECT_EQ(TestHost::AllMessages(),
+  EXPECT_EQ(host.AllMessages(),
             "Pruned 1 unused vertices (this is normal if the nodes were built before)\n"
             "Pruned 1 duplicate vertices\n");
 }
@@ -65,18 +65,18 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
   map.AddLine(dot, dot, map.AddSide(lost_sector), map.AddSide(lost_sector));
   Linedef *wall = map.AddLine(a, b, map.AddSide(kept_sector));
 
-  PruneLevel(CurrentLevel(), TestReport(), TestProgress(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   ASSERT_EQ(level.linedefs.count(), 1);
-  EXPECT_EQ(CurrentLevel().LinedefAt(0), wall);
+  EXPECT_EQ(map.level().LinedefAt(0), wall);
   EXPECT_EQ(wall->index, 0);
   EXPECT_EQ(level.vertices.count(), 2);
   ASSERT_EQ(level.sidedefs.count(), 1);
   EXPECT_EQ(wall->right_side->index, 0);
   ASSERT_EQ(level.sectors.count(), 1);
-  EXPECT_EQ(CurrentLevel().SectorAt(0), kept_sector);
+  EXPECT_EQ(map.level().SectorAt(0), kept_sector);
   EXPECT_EQ(kept_sector->index, 0);
-  EXPECT_EQ(TestHost::AllMessages(),
+  EXPECT_EQ(host.AllMessages(),
             "Pruned 1 zero-length linedefs\n"
             "Pruned 1 unused vertices (this is normal if the nodes were built before)\n"
             "Pruned 2 unused sidedefs\n"
@@ -86,8 +86,8 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
 TEST_F(PruningTest, OnlyZeroLengthLinesLeaveNothingToBuild) {
   Vertex *v = map.AddVertex(10, 10);
   map.AddLine(v, v, map.AddSide(map.AddSector()));
-  EXPECT_FATAL(PruneLevel(CurrentLevel(), TestReport(), TestProgress(), false, false));
-  EXPECT_EQ(TestHost::fatal, "\nError: *** Couldn't find any Linedefs ***\n\n");
+  EXPECT_FATAL(host, PruneLevel(map.level(), host.report, host.progress, false, false));
+  EXPECT_EQ(host.fatal, "\nError: *** Couldn't find any Linedefs ***\n\n");
 }
 
 TEST_F(PruningTest, NegativeReferenceCountIsAnInternalError) {
@@ -95,8 +95,8 @@ TEST_F(PruningTest, NegativeReferenceCountIsAnInternalError) {
   Vertex *b = map.AddVertex(64, 0);
   map.AddLine(a, b, map.AddSide(map.AddSector()));
   map.AddVertex(5, 5)->ref_count = -1;
-  EXPECT_FATAL(CompactVertices(CurrentLevel(), TestReport(), TestProgress()));
-  EXPECT_EQ(TestHost::fatal, "\nINTERNAL ERROR: *** Vertex 2 ref_count is -1 ***\n\n");
+  EXPECT_FATAL(host, CompactVertices(map.level(), host.report, host.progress));
+  EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** Vertex 2 ref_count is -1 ***\n\n");
 }
 
 // Two sidedefs that may be merged by -packsides, and what tells them apart.
@@ -121,15 +121,15 @@ TEST_P(PackSidesTest, MergesOnlyIdenticalPlainSidedefs) {
   Linedef *second = map.AddLine(v[4], v[5], map.AddSide(s, c.second_texture, c.second_offset_x),
                                 nullptr, c.second_type);
 
-  PruneLevel(CurrentLevel(), TestReport(), TestProgress(), true, false);
+  PruneLevel(map.level(), host.report, host.progress, true, false);
 
   EXPECT_EQ(level.sidedefs.count(), c.expected_sidedefs);
   if (c.expected_sidedefs == 1) {
     EXPECT_EQ(second->right_side, first->right_side);
     EXPECT_EQ(first->right_side->ref_count, 2);
-    EXPECT_EQ(TestHost::CountMessages("Pruned 1 duplicate sidedefs\n"), 1);
+    EXPECT_EQ(host.CountMessages("Pruned 1 duplicate sidedefs\n"), 1);
   } else {
-    EXPECT_EQ(TestHost::CountMessages("sidedefs"), 0);
+    EXPECT_EQ(host.CountMessages("sidedefs"), 0);
   }
 }
 
@@ -148,14 +148,14 @@ TEST_F(PruningTest, SidedefOrderPutsNoSectorFirstAndComparesEveryNameByte) {
   Sector *s = map.AddSector();
   Sidedef *faced = map.AddSide(s);
   Sidedef *none = map.AddSide(nullptr);
-  EXPECT_LT(CompareSidedefContents(CurrentLevel(), none->index, faced->index), 0);
-  EXPECT_GT(CompareSidedefContents(CurrentLevel(), faced->index, none->index), 0);
+  EXPECT_LT(CompareSidedefContents(map.level(), none->index, faced->index), 0);
+  EXPECT_GT(CompareSidedefContents(map.level(), faced->index, none->index), 0);
 
   // "WALL\0" followed by different bytes: not the same name.
   Sidedef *a = map.AddSide(s, std::string("WALL\0\0\0A", 8));
   Sidedef *b = map.AddSide(s, std::string("WALL\0\0\0B", 8));
-  EXPECT_LT(CompareSidedefContents(CurrentLevel(), a->index, b->index), 0);
-  EXPECT_EQ(CompareSidedefContents(CurrentLevel(), faced->index, map.AddSide(s)->index), 0);
+  EXPECT_LT(CompareSidedefContents(map.level(), a->index, b->index), 0);
+  EXPECT_EQ(CompareSidedefContents(map.level(), faced->index, map.AddSide(s)->index), 0);
 }
 
 }  // namespace

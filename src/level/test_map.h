@@ -4,18 +4,23 @@
 #define TARVIK_LEVEL_TEST_MAP_H
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "level/level.h"
-#include "test_world.h"
+#include "test_level.h"
 
 struct TestMap {
-  TestMap() { ReleaseLevel(); }
-  ~TestMap() { ReleaseLevel(); }
+  // A level of its own; on the given lumps for tests of the writers.
+  explicit TestMap(TestHost &host, LevelLumps *lumps = nullptr) : host(host), lumps_(lumps) {}
+
+  Level &level() { return test_->level; }
+  // An empty level again, as a new test would get it.
+  void StartAgain() { test_ = std::make_unique<TestLevel>(host, lumps_); }
 
   Vertex *AddVertex(double x, double y) {
-    Level &level = CurrentLevel();
-    Vertex *v = CurrentLevel().AllocVertex();
+    Level &level = this->level();
+    Vertex *v = level.AllocVertex();
     v->x = x;
     v->y = y;
     v->index = level.vertices.count() - 1;
@@ -24,16 +29,16 @@ struct TestMap {
   }
 
   Sector *AddSector(int tag = 0) {
-    Sector *s = CurrentLevel().AllocSector();
-    s->index = CurrentLevel().sectors.count() - 1;
+    Sector *s = level().AllocSector();
+    s->index = level().sectors.count() - 1;
     s->tag = tag;
     return s;
   }
 
   Sidedef *AddSide(Sector *sector, const std::string &middle = "WALL", int offset_x = 0,
                    int offset_y = 0) {
-    Sidedef *side = CurrentLevel().AllocSidedef();
-    side->index = CurrentLevel().sidedefs.count() - 1;
+    Sidedef *side = level().AllocSidedef();
+    side->index = level().sidedefs.count() - 1;
     side->sector = sector;
     if (sector) sector->ref_count++;
     std::memcpy(side->middle_texture, middle.data(), std::min<size_t>(8, middle.size()));
@@ -44,8 +49,8 @@ struct TestMap {
 
   Linedef *AddLine(Vertex *start, Vertex *end, Sidedef *right, Sidedef *left = nullptr,
                    int type = 0) {
-    Linedef *line = CurrentLevel().AllocLinedef();
-    line->index = CurrentLevel().linedefs.count() - 1;
+    Linedef *line = level().AllocLinedef();
+    line->index = level().linedefs.count() - 1;
     line->start_vertex = start;
     line->end_vertex = end;
     start->ref_count++;
@@ -61,6 +66,12 @@ struct TestMap {
     }
     return line;
   }
+
+  TestHost &host;
+
+ private:
+  LevelLumps *lumps_;
+  std::unique_ptr<TestLevel> test_ = std::make_unique<TestLevel>(host, lumps_);
 };
 
 #endif

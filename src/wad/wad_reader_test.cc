@@ -8,7 +8,7 @@
 #include "wad/wad_file.h"
 #include "wad_fixture.h"
 #include "level/level.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ const std::vector<std::string> kTwentySix = {
     "GL_SEGS", "GL_SSECT", "GL_NODES", "GL_PVS",  "MAP02",    "THINGS",   "LINEDEFS",
     "SIDEDEFS", "VERTEXES", "SECTORS", "THINGS",  "ENDOOM"};
 
-std::vector<std::string> TopLevelNames() {
+std::vector<std::string> TopLevelNames(const WadFile &wad) {
   std::vector<std::string> names;
-  for (const auto &entry : TheWad().directory) names.push_back(entry.name);
+  for (const auto &entry : wad.directory) names.push_back(entry.name);
   return names;
 }
 
@@ -43,36 +43,36 @@ std::vector<std::string> LumpNames(const LumpList &list) {
   return names;
 }
 
-std::string DisplayLimit() {
-  for (const auto &call : TestHost::display)
+std::string DisplayLimit(const TestHost &host) {
+  for (const auto &call : host.display)
     if (call.rfind("limit 1 ", 0) == 0) return call.substr(8);
   return "";
 }
 
 struct WadReaderTest : ::testing::Test {
   TestHost host;
-  ~WadReaderTest() override { ReleaseWads(); }
+  TestWad input{host};
 };
 
 TEST_F(WadReaderTest, GathersLevelsAndDropsOldGLEntries) {
   for (int load_everything : {0, 1}) {
     SCOPED_TRACE(load_everything);
-    TestHost::messages.clear();
-    TestHost::display.clear();
-    TestReport().ResetCounts();
+    host.messages.clear();
+    host.display.clear();
+    host.report.ResetCounts();
     host.info.load_everything = load_everything;
     std::string path = WriteTempWad(NamedLumps(kTwentySix));
-    ASSERT_EQ(LoadWad(path.c_str()), 0);
+    ASSERT_EQ(input.Load(path.c_str()), 0);
 
-    const WadFile &wad = TheWad();
-    EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"PLAYPAL", "MAP01", "MAP02", "ENDOOM"}));
+    const WadFile &wad = input.wad;
+    EXPECT_EQ(TopLevelNames(input.wad), (std::vector<std::string>{"PLAYPAL", "MAP01", "MAP02", "ENDOOM"}));
     EXPECT_EQ(wad.num_entries, 19);
-    EXPECT_EQ(LevelCount(TheWad()), 2);
+    EXPECT_EQ(LevelCount(input.wad), 2);
     EXPECT_EQ(wad.current_level, nullptr);
-    EXPECT_EQ(SeriousWarnings(), 1);
-    EXPECT_EQ(TestHost::CountMessages("Duplicate entry `THINGS' ignored in MAP02\n"), 1);
-    EXPECT_EQ(TestHost::CountMessages("consistency"), 0);
-    EXPECT_EQ(DisplayLimit(), load_everything ? "19" : "15");
+    EXPECT_EQ(host.report.serious_warnings(), 1);
+    EXPECT_EQ(host.CountMessages("Duplicate entry `THINGS' ignored in MAP02\n"), 1);
+    EXPECT_EQ(host.CountMessages("consistency"), 0);
+    EXPECT_EQ(DisplayLimit(host), load_everything ? "19" : "15");
 
     for (const auto &entry : wad.directory) {
       SCOPED_TRACE(entry.name);
@@ -93,17 +93,17 @@ TEST_F(WadReaderTest, GathersLevelsAndDropsOldGLEntries) {
         EXPECT_EQ(lump.data, Named("THINGS", 19).data);
       }
     }
-    ReleaseWads();
+    input.Release();
   }
 }
 
 TEST_F(WadReaderTest, AnnouncesTheKindAndReadingDisplay) {
   std::string path = WriteTempWad(SquareRoom(), /*iwad=*/true);
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
-  EXPECT_EQ(TheWad().wad_kind, 0);
-  EXPECT_EQ(TestHost::messages[0], "Opened IWAD file : " + path + "\n");
-  EXPECT_EQ(TestHost::messages[1], "Reading 6 dir entries at 0xE6\n");
-  EXPECT_EQ(TestHost::display,
+  ASSERT_EQ(input.Load(path.c_str()), 0);
+  EXPECT_EQ(input.wad.wad_kind, 0);
+  EXPECT_EQ(host.messages[0], "Opened IWAD file : " + path + "\n");
+  EXPECT_EQ(host.messages[1], "Reading 6 dir entries at 0xE6\n");
+  EXPECT_EQ(host.display,
             (std::vector<std::string>{"begin 2", "title Tarvik Reading Wad", "text 1 Reading: " + path,
                                       "limit 1 5", "value 1 0", "value 1 1", "value 1 2",
                                       "value 1 3", "value 1 4", "value 1 5", "end"}));
@@ -146,16 +146,16 @@ TEST_F(WadReaderTest, RecognisesLevels) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    TestHost::messages.clear();
+    host.messages.clear();
     std::string path = WriteTempWad(NamedLumps(c.names));
-    ASSERT_EQ(LoadWad(path.c_str()), 0);
+    ASSERT_EQ(input.Load(path.c_str()), 0);
     std::vector<std::string> levels, warnings;
-    while (AdvanceLevel()) levels.push_back(GetLevelName());
-    for (const auto &m : TestHost::messages)
+    while (input.NextLevel()) levels.push_back(input.level()->level.name());
+    for (const auto &m : host.messages)
       if (m.rfind("Warning: ", 0) == 0) warnings.push_back(m.substr(9));
     EXPECT_EQ(levels, c.levels);
     EXPECT_EQ(warnings, c.warnings);
-    ReleaseWads();
+    input.Release();
   }
 }
 
@@ -190,13 +190,13 @@ TEST_F(WadReaderTest, OldGLLevelMarkersBelongToTheLevelTheyName) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.patterns);
-    TestHost::messages.clear();
+    host.messages.clear();
     host.info.level_patterns = c.patterns;
-    ASSERT_EQ(LoadWad(WriteTempWad(lumps).c_str()), 0);
-    EXPECT_EQ(TopLevelNames(), c.top);
-    EXPECT_EQ(TestHost::CountMessages("Warning"), 0);
-    EXPECT_EQ(TestHost::CountMessages("consistency"), 0);
-    ReleaseWads();
+    ASSERT_EQ(input.Load(WriteTempWad(lumps).c_str()), 0);
+    EXPECT_EQ(TopLevelNames(input.wad), c.top);
+    EXPECT_EQ(host.CountMessages("Warning"), 0);
+    EXPECT_EQ(host.CountMessages("consistency"), 0);
+    input.Release();
   }
 }
 
@@ -207,32 +207,32 @@ TEST_F(WadReaderTest, LevelsNotSelectedStayAsTheyAre) {
   names.insert(names.end() - 1, {"DM01", "TEXTMAP", "ZNODES", "REJECT", "ENDMAP"});
   for (int gwa : {0, 1}) {
     SCOPED_TRACE(gwa);
-    TestHost::messages.clear();
+    host.messages.clear();
     host.info.write_gwa = gwa;
     host.info.level_patterns = "map02";
-    ASSERT_EQ(LoadWad(WriteTempWad(NamedLumps(names)).c_str()), 0);
+    ASSERT_EQ(input.Load(WriteTempWad(NamedLumps(names)).c_str()), 0);
     std::vector<std::string> expected = {"PLAYPAL"};
     expected.insert(expected.end(), names.begin() + 1, names.begin() + 18);
     expected.insert(expected.end(),
                     {"MAP02", "DM01", "TEXTMAP", "ZNODES", "REJECT", "ENDMAP", "ENDOOM"});
-    EXPECT_EQ(TopLevelNames(), expected);
-    EXPECT_EQ(LevelCount(TheWad()), 1);
-    EXPECT_EQ(TestHost::CountMessages("outside any level"), 0);
-    for (const auto &entry : TheWad().directory) {
+    EXPECT_EQ(TopLevelNames(input.wad), expected);
+    EXPECT_EQ(LevelCount(input.wad), 1);
+    EXPECT_EQ(host.CountMessages("outside any level"), 0);
+    for (const auto &entry : input.wad.directory) {
       SCOPED_TRACE(entry.name);
       EXPECT_EQ((entry.flags & SkipOnWrite) != 0, gwa == 1);
       EXPECT_NE(entry.flags & CopyFromInput, 0);
       EXPECT_EQ((entry.flags & IsLevelMarker) != 0, entry.name == "MAP02");
     }
-    ReleaseWads();
+    input.Release();
   }
 }
 
 TEST_F(WadReaderTest, GWAModeSkipsEveryInputEntry) {
   host.info.write_gwa = 1;
   std::string path = WriteTempWad(SquareRoom());
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
-  const Lump &level = TheWad().directory.front();
+  ASSERT_EQ(input.Load(path.c_str()), 0);
+  const Lump &level = input.wad.directory.front();
   EXPECT_NE(level.flags & SkipOnWrite, 0);
   for (const auto &lump : level.level_lumps) EXPECT_NE(lump.flags & SkipOnWrite, 0);
 }
@@ -268,15 +268,15 @@ TEST_F(WadReaderTest, RefusesFilesThatAreNoWads) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = WriteTempFile(c.file);
-    EXPECT_EQ(LoadWad(path.c_str()), BuildReadFailed);
+    EXPECT_EQ(input.Load(path.c_str()), BuildReadFailed);
     std::string expected = c.error.find("magic") != std::string::npos
                                ? path + c.error
                                : "Trouble reading wad header for " + path + c.error;
     EXPECT_EQ(host.comms.error_text, expected);
-    EXPECT_EQ(TheWad().input_file, nullptr);
+    EXPECT_EQ(input.wad.input_file, nullptr);
   }
   std::string missing = TempPath();
-  EXPECT_EQ(LoadWad(missing.c_str()), BuildReadFailed);
+  EXPECT_EQ(input.Load(missing.c_str()), BuildReadFailed);
   EXPECT_EQ(host.comms.error_text,
             "Cannot open WAD file " + missing + " : No such file or directory");
 }
@@ -303,17 +303,17 @@ TEST_F(WadReaderTest, RefusesDirectoriesOutsideTheFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = WriteTempFile(c.file);
-    EXPECT_FATAL(LoadWad(path.c_str()));
-    EXPECT_EQ(TestHost::fatal, "\nError: *** " + c.fatal + " ***\n\n");
-    ReleaseWads();
+    EXPECT_FATAL(host, input.Load(path.c_str()));
+    EXPECT_EQ(host.fatal, "\nError: *** " + c.fatal + " ***\n\n");
+    input.Release();
   }
 }
 
 TEST_F(WadReaderTest, NegativeCountMeansNoEntries) {
   std::string path = WriteTempFile(Header("PWAD", -5, 12));
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
-  EXPECT_TRUE(TheWad().directory.empty());
-  EXPECT_EQ(LevelCount(TheWad()), 0);
+  ASSERT_EQ(input.Load(path.c_str()), 0);
+  EXPECT_TRUE(input.wad.directory.empty());
+  EXPECT_EQ(LevelCount(input.wad), 0);
 }
 
 // Level lumps whose data lies (partly) outside the file keep what the file
@@ -338,7 +338,7 @@ TEST_F(WadReaderTest, CutsLumpsToTheFile) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    TestHost::messages.clear();
+    host.messages.clear();
     Bytes file = Header("PWAD", 7, 20);
     for (int i = 0; i < 8; i++) file.push_back(static_cast<uint8_t>(0xA0 + i));
     for (const char *name : {"MAP01", "THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES"}) {
@@ -354,21 +354,21 @@ TEST_F(WadReaderTest, CutsLumpsToTheFile) {
     }
     ASSERT_EQ(file.size(), static_cast<size_t>(file_size));
     std::string path = WriteTempFile(file);
-    ASSERT_EQ(LoadWad(path.c_str()), 0);
-    ASSERT_TRUE(AdvanceLevel());
-    const Lump *vertexes = CurrentLumps()->Find("VERTEXES");
+    ASSERT_EQ(input.Load(path.c_str()), 0);
+    ASSERT_TRUE(input.NextLevel());
+    const Lump *vertexes = input.level()->lumps->Find("VERTEXES");
     ASSERT_NE(vertexes, nullptr);
     EXPECT_EQ(vertexes->length, c.kept_length);
     EXPECT_EQ(vertexes->data.size(), static_cast<size_t>(c.kept_length));
     if (c.kept_length > 0) {
       EXPECT_EQ(vertexes->data[0], file[static_cast<size_t>(c.start)]);
     }
-    EXPECT_EQ(TestHost::CountMessages("Warning: Trouble reading lump `VERTEXES' in MAP01\n"),
+    EXPECT_EQ(host.CountMessages("Warning: Trouble reading lump `VERTEXES' in MAP01\n"),
               c.warned ? 1 : 0);
-    EXPECT_EQ(TestHost::CountMessages("Warning: Trouble reading lump `COLORMAP'\n"),
+    EXPECT_EQ(host.CountMessages("Warning: Trouble reading lump `COLORMAP'\n"),
               c.warned ? 1 : 0);
-    EXPECT_EQ(TheWad().directory.back().length, c.kept_length);
-    ReleaseWads();
+    EXPECT_EQ(input.wad.directory.back().length, c.kept_length);
+    input.Release();
   }
 }
 

@@ -17,7 +17,7 @@
 #include "wad/wad_reader.h"
 #include "wad_fixture.h"
 #include "level/level.h"
-#include "test_world.h"
+#include "test_wad.h"
 
 namespace {
 
@@ -32,24 +32,6 @@ std::vector<FixtureLump> Distinct(const std::vector<std::string> &names) {
   }
   return lumps;
 }
-
-// A fresh folder for outputs, so that stray temporary files show up.
-struct Folder {
-  fs::path path;
-  Folder() {
-    path = fs::path(TempPath(".d"));
-    fs::create_directory(path);
-  }
-  ~Folder() { fs::remove_all(path); }
-  std::string File(const std::string &name) const { return (path / name).string(); }
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(path))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
 
 Bytes ReadAll(const std::string &path) {
   std::ifstream file(path, std::ios::binary);
@@ -68,8 +50,8 @@ void ExpectSoundLayout(const WadImage &image) {
 
 struct WadWriterTest : ::testing::Test {
   TestHost host;
-  Folder folder;
-  ~WadWriterTest() override { ReleaseWads(); }
+  TempFolder folder;
+  TestWad wad{host};
 };
 
 TEST_F(WadWriterTest, WritesTheDirectoryAsRead) {
@@ -84,9 +66,9 @@ TEST_F(WadWriterTest, WritesTheDirectoryAsRead) {
     SCOPED_TRACE(load_everything);
     host.info.load_everything = load_everything;
     std::string out = folder.File("out" + std::to_string(load_everything) + ".wad");
-    ASSERT_EQ(LoadWad(in.c_str()), 0);
-    ASSERT_EQ(SaveWad(out.c_str()), 0);
-    ReleaseWads();
+    ASSERT_EQ(wad.Load(in.c_str()), 0);
+    ASSERT_EQ(wad.Save(out.c_str()), 0);
+    wad.Release();
 
     WadImage image = ReadWadFile(out);
     EXPECT_EQ(image.magic, "PWAD");
@@ -100,33 +82,35 @@ TEST_F(WadWriterTest, WritesTheDirectoryAsRead) {
       EXPECT_EQ(image.entries[i].data, lumps[kept[i]].data) << image.entries[i].name;
     }
   }
-  EXPECT_EQ(SeriousWarnings(), 2);  // the duplicate THINGS, once per load
+  EXPECT_EQ(host.report.serious_warnings(), 2);  // the duplicate THINGS, once per load
 }
 
 TEST_F(WadWriterTest, ShowsTheWritingDisplay) {
   std::string in = WriteTempWad(Distinct({"A", "B"}));
   std::string out = folder.File("out.wad");
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
-  TestHost::display.clear();
-  ASSERT_EQ(SaveWad(out.c_str()), 0);
-  EXPECT_EQ(TestHost::messages.back(), "\nSaving WAD as " + out + "\n");
-  EXPECT_EQ(TestHost::display,
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+  host.display.clear();
+  ASSERT_EQ(wad.Save(out.c_str()), 0);
+  EXPECT_EQ(host.messages.back(), "\nSaving WAD as " + out + "\n");
+  EXPECT_EQ(host.display,
             (std::vector<std::string>{"begin 2", "title Tarvik Writing Wad", "text 1 Writing: " + out,
                                       "limit 1 2", "value 1 0", "value 1 1", "value 1 2", "end"}));
 }
 
 // MAP01 as a build leaves it: every normal lump replaced or added in some
 // order, and the GL lumps made in reverse.
-void BuildFakeLevel() {
-  ASSERT_TRUE(AdvanceLevel());
+void BuildFakeLevel(TestWad &wad) {
+  TestLevel *map01 = wad.NextLevel();
+  ASSERT_TRUE(map01);
+  LevelLumps &lumps = *map01->lumps;
   for (const char *name : {"BLOCKMAP", "REJECT", "SEGS", "SSECTORS", "NODES", "VERTEXES",
                            "SECTORS", "SIDEDEFS", "LINEDEFS"})
-    AddToLump(CurrentLumps()->NewLevelLump(name), name, 3);
+    AddToLump(lumps.NewLevelLump(name), name, 3);
   for (const char *name : {"GL_PVS", "GL_NODES", "GL_SSECT", "GL_SEGS", "GL_VERT"}) {
-    Lump *lump = CurrentLumps()->NewGLLump(name);
+    Lump *lump = lumps.NewGLLump(name);
     if (std::string(name) != "GL_PVS") AddToLump(lump, name, 4);
   }
-  ASSERT_FALSE(AdvanceLevel());
+  ASSERT_FALSE(wad.NextLevel());
 }
 
 TEST_F(WadWriterTest, PutsLevelLumpsInTableOrder) {
@@ -134,9 +118,9 @@ TEST_F(WadWriterTest, PutsLevelLumpsInTableOrder) {
   input.push_back({"DEMO1", {1, 2}});
   std::string in = WriteTempWad(input);
   std::string out = folder.File("out.wad");
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
-  BuildFakeLevel();
-  ASSERT_EQ(SaveWad(out.c_str()), 0);
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+  BuildFakeLevel(wad);
+  ASSERT_EQ(wad.Save(out.c_str()), 0);
   WadImage image = ReadWadFile(out);
   ExpectSoundLayout(image);
   EXPECT_EQ(EntryNames(image),
@@ -158,10 +142,10 @@ TEST_F(WadWriterTest, GWAHoldsOnlyTheGLLumpsAndKeepsTheKind) {
     for (auto &lump : SquareRoom("MAP01")) input.push_back(lump);
     std::string in = WriteTempWad(input, iwad);
     std::string out = folder.File(iwad ? "i.gwa" : "p.gwa");
-    ASSERT_EQ(LoadWad(in.c_str()), 0);
-    BuildFakeLevel();
-    ASSERT_EQ(SaveWad(out.c_str()), 0);
-    ReleaseWads();
+    ASSERT_EQ(wad.Load(in.c_str()), 0);
+    BuildFakeLevel(wad);
+    ASSERT_EQ(wad.Save(out.c_str()), 0);
+    wad.Release();
     WadImage image = ReadWadFile(out);
     EXPECT_EQ(image.magic, iwad ? "IWAD" : "PWAD");
     ExpectSoundLayout(image);
@@ -184,8 +168,8 @@ TEST_F(WadWriterTest, MovesADirectoryAtTheStartToTheEnd) {
   file.insert(file.end(), {7, 8, 9, 6});
   std::string in = WriteTempFile(file);
   std::string out = folder.File("out.wad");
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
-  ASSERT_EQ(SaveWad(out.c_str()), 0);
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+  ASSERT_EQ(wad.Save(out.c_str()), 0);
   WadImage image = ReadWadFile(out);
   ExpectSoundLayout(image);
   EXPECT_EQ(image.dir_start, 16);
@@ -199,10 +183,10 @@ TEST_F(WadWriterTest, RewritesItsOwnInput) {
   std::string path = folder.File("same.wad");
   std::filesystem::copy_file(WriteTempWad(input), path);
   host.info.load_everything = 1;  // as the settings checks make it for one file
-  ASSERT_EQ(LoadWad(path.c_str()), 0);
-  BuildFakeLevel();
-  ASSERT_EQ(SaveWad(path.c_str()), 0);
-  ReleaseWads();
+  ASSERT_EQ(wad.Load(path.c_str()), 0);
+  BuildFakeLevel(wad);
+  ASSERT_EQ(wad.Save(path.c_str()), 0);
+  wad.Release();
   WadImage image = ReadWadFile(path);
   ExpectSoundLayout(image);
   EXPECT_EQ(image.entries.size(), 18u);
@@ -213,9 +197,9 @@ TEST_F(WadWriterTest, RewritesItsOwnInput) {
 
 TEST_F(WadWriterTest, AnUnwritableFolderIsReported) {
   std::string in = WriteTempWad(Distinct({"A"}));
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
   std::string out = folder.File("missing/out.wad");
-  EXPECT_EQ(SaveWad(out.c_str()), BuildWriteFailed);
+  EXPECT_EQ(wad.Save(out.c_str()), BuildWriteFailed);
   EXPECT_EQ(host.comms.error_text, "Cannot open output WAD file: No such file or directory");
 }
 
@@ -227,7 +211,7 @@ TEST_F(WadWriterTest, AFailedWriteLeavesTheDestinationAlone) {
   std::string out = folder.File("out.wad");
   std::filesystem::copy_file(WriteTempWad(Distinct({"OLD"})), out);
   Bytes before = ReadAll(out);
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
 
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -235,12 +219,12 @@ TEST_F(WadWriterTest, AFailedWriteLeavesTheDestinationAlone) {
   small.rlim_cur = 1024;
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int result = SaveWad(out.c_str());
+  int result = wad.Save(out.c_str());
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, old_handler);
 
   EXPECT_EQ(result, BuildWriteFailed);
-  EXPECT_EQ(TestHost::CountMessages("Warning: Trouble writing lump BIG\n"), 1);
+  EXPECT_EQ(host.CountMessages("Warning: Trouble writing lump BIG\n"), 1);
   EXPECT_NE(host.comms.error_text.find("Trouble writing output WAD file " + out), std::string::npos)
       << host.comms.error_text;
   EXPECT_EQ(ReadAll(out), before);
@@ -253,12 +237,11 @@ TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string in = WriteTempWad(Distinct({"A", "B", "C"}));
   std::string out = folder.File("out.wad");
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
-  host.funcs.display_bar_value = [](int, int count) {
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+  host.funcs.display_bar_value = [](void *, int, int count) {
     if (count == 2) std::exit(5);  // while the second lump is being written
   };
-  host.Install();
-  EXPECT_EXIT(SaveWad(out.c_str()), ::testing::ExitedWithCode(5), "");
+  EXPECT_EXIT(wad.Save(out.c_str()), ::testing::ExitedWithCode(5), "");
   EXPECT_TRUE(folder.Listing().empty());
 }
 
@@ -267,10 +250,10 @@ TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
 TEST_F(WadWriterTest, RoundTripsARealIWAD) {
   REQUIRE_REAL_WAD(in, "freedoom2.wad");
   std::string out = folder.File("freedoom2.wad");
-  ASSERT_EQ(LoadWad(in.c_str()), 0);
-  ASSERT_EQ(SaveWad(out.c_str()), 0);
-  ReleaseWads();
-  EXPECT_EQ(SeriousWarnings(), 0);
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+  ASSERT_EQ(wad.Save(out.c_str()), 0);
+  wad.Release();
+  EXPECT_EQ(host.report.serious_warnings(), 0);
 
   WadImage before = ReadWadFile(in);
   WadImage after = ReadWadFile(out);
