@@ -23,7 +23,7 @@
 #include "base/report.h"
 #include "build/tarvik.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "ring_level.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
@@ -76,8 +76,8 @@ class LevelFixture {
   // The level read afresh, its segs filed in a new root block.
   SegBlock *FreshRoot() {
     TestLevel &test = *wad_.FreshLevel();
-    ReadLevel(host_.info, test.bsp);
-    SetupBlockGrid(test.grid, test.level);
+    ReadLevelMap(host_.info, *test.lumps, test.bsp);
+    SetupBlockGrid(test.grid, test.level, host_.report);
     return MakeSegs(test.bsp, BlockGridArea(test.grid));
   }
 
@@ -100,7 +100,7 @@ void ChooseRootPartition(benchmark::State &state, const char *level) {
   SegBlock *root = fixture.FreshRoot();
   state.counters["segs"] = root->real_count + root->mini_count;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ChoosePartition(fixture.host().progress, fixture.bsp().split_factor, root, 4));
+    benchmark::DoNotOptimize(ChoosePartition(fixture.host().progress, fixture.bsp().split_factor(), root, 4));
   }
 }
 
@@ -113,7 +113,7 @@ void DivideRootSegs(benchmark::State &state, const char *level) {
   for (auto _ : state) {
     state.PauseTiming();
     SegBlock *root = fixture.FreshRoot();
-    const Seg *partition = ChoosePartition(fixture.host().progress, fixture.bsp().split_factor, root, 4);
+    const Seg *partition = ChoosePartition(fixture.host().progress, fixture.bsp().split_factor(), root, 4);
     SegBlock *left = TakeBlock(fixture.bsp());
     SegBlock *right = TakeBlock(fixture.bsp());
     *left = *root;

@@ -38,10 +38,10 @@ struct RawLevel {
 
 RawLevel ReadRawLevel(const TestLevel *test) {
   RawLevel raw;
-  const auto &verts = test->level.lumps->Find("VERTEXES")->data;
-  const auto &lines = test->level.lumps->Find("LINEDEFS")->data;
-  const auto &sides = test->level.lumps->Find("SIDEDEFS")->data;
-  raw.sector_count = static_cast<int>(test->level.lumps->Find("SECTORS")->data.size() / 26);
+  const auto &verts = test->lumps->Find("VERTEXES")->data;
+  const auto &lines = test->lumps->Find("LINEDEFS")->data;
+  const auto &sides = test->lumps->Find("SIDEDEFS")->data;
+  raw.sector_count = static_cast<int>(test->lumps->Find("SECTORS")->data.size() / 26);
   for (size_t at = 0; at + 30 <= sides.size(); at += 30) raw.side_sector.push_back(U16(sides, at + 28));
   for (size_t at = 0; at + 14 <= lines.size(); at += 14) {
     size_t v1 = static_cast<size_t>(U16(lines, at)) * 4, v2 = static_cast<size_t>(U16(lines, at + 2)) * 4;
@@ -180,20 +180,21 @@ TEST_P(BlockmapRejectRealLevels, EveryLevelGetsASoundBlockmapAndReject) {
   while (TestLevel *test = wad.NextLevel()) {
     levels++;
     SCOPED_TRACE(test->level.name());
-    ReadVertices(test->level);
-    ReadSectors(test->level);
-    ReadSidedefs(test->level);
-    ReadLinedefs(test->level);
+    ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+    ReadSectors(test->level, test->lumps->Find("SECTORS"));
+    ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+    ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
     int warnings = host.report.serious_warnings();
-    SetupBlockGrid(test->grid, test->level);
-    BuildBlockmap(test->grid, test->level, host.info.blockmap_limit);
+    SetupBlockGrid(test->grid, test->level, host.report);
+    test->Store("BLOCKMAP", BuildBlockmap(test->grid, test->level, host.info.blockmap_limit,
+                                          host.report, host.progress));
     bool truncated = host.report.serious_warnings() > warnings;
-    BuildSimpleReject(test->level);
+    test->Store("REJECT", BuildSimpleReject(test->level, host.report, host.progress));
 
     RawLevel raw = ReadRawLevel(test);
-    ParsedBlockmap bm = ParseBlockmap(test->level.lumps->Find("BLOCKMAP")->data);
+    ParsedBlockmap bm = ParseBlockmap(test->lumps->Find("BLOCKMAP")->data);
     CheckBlockmap(raw, bm, truncated);
-    CheckReject(raw, test->level.lumps->Find("REJECT")->data);
+    CheckReject(raw, test->lumps->Find("REJECT")->data);
     if (HasFailure()) break;
   }
   EXPECT_GT(levels, 0);

@@ -19,7 +19,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"
@@ -150,13 +150,13 @@ void CheckLevel(const TestLevel *test, Node *root, Subsector *root_subsector, co
   std::set<const Seg *> distinct(segs.begin(), segs.end());
   EXPECT_EQ(distinct.size(), segs.size()) << level << ": a seg is held twice";
   int dropped = 0;
-  for (const Seg *seg : test->level.segs) {
+  for (const Seg *seg : test->bsp.segs) {
     if (seg->out_index != RemovedSeg) continue;
     dropped++;
     EXPECT_EQ(seg->linedef, nullptr) << level << ": a wall was dropped";
     EXPECT_EQ(distinct.count(seg), 0u) << level << ": a dropped miniseg is still held";
   }
-  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, test->level.segs.count()) << level;
+  EXPECT_EQ(static_cast<int>(segs.size()) + dropped, test->bsp.segs.count()) << level;
 
   CheckCoverage(test, segs, level);
 }
@@ -175,8 +175,8 @@ TEST_P(BspTreeRealLevels, EveryLevelDividesSoundly) {
   while (TestLevel *test = wad.NextLevel()) {
     levels++;
     std::string level = test->level.name();
-    ReadLevel(host.info, test->bsp);
-    SetupBlockGrid(test->grid, test->level);
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
     SegBlock *root_block = MakeSegs(test->bsp, BlockGridArea(test->grid));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

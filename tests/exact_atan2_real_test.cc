@@ -29,7 +29,7 @@
 #include "correct_rounding.h"
 #include "base/exact_atan2.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "real_wads.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
@@ -115,8 +115,8 @@ TEST_P(ExactAtan2RealLevels, EveryAngleOfTheBuildIsCorrectlyRounded) {
   int library_differs = 0;
   while (TestLevel *test = wad.NextLevel()) {
     std::string level = test->level.name();
-    ReadLevel(host.info, test->bsp);
-    SetupBlockGrid(test->grid, test->level);
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
     SegBlock *root_block = MakeSegs(test->bsp, BlockGridArea(test->grid));
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

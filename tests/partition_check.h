@@ -15,7 +15,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 #include "reference_partition.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
@@ -93,14 +93,14 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
   while (TestLevel *test = wad.NextLevel()) {
     figures.levels++;
     observer.level = test->level.name();
-    ReadLevel(host.info, test->bsp);
-    SetupBlockGrid(test->grid, test->level);
+    ReadLevelMap(host.info, *test->lumps, test->bsp);
+    SetupBlockGrid(test->grid, test->level, host.report);
     BBox area = BlockGridArea(test->grid);
     area.min_x += area_inset;
     area.min_y += area_inset;
     area.max_x -= area_inset;
     area.max_y -= area_inset;
-    test->bsp.search_threads = threads;
+    test->bsp.set_search_threads(threads);
     SegBlock *root_block = MakeSegs(test->bsp, area);
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 #include "bsp/partition_line.h"
 #include "bsp/seg_geometry.h"
 

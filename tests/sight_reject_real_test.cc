@@ -83,10 +83,10 @@ TEST_P(SightRejectRealLevels, TablesAreSymmetricAndHideNoSampledSightLine) {
   while (TestLevel *test = wad.NextLevel()) {
     levels++;
     SCOPED_TRACE(test->level.name());
-    ReadVertices(test->level);
-    ReadSectors(test->level);
-    ReadSidedefs(test->level);
-    ReadLinedefs(test->level);
+    ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+    ReadSectors(test->level, test->lumps->Find("SECTORS"));
+    ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+    ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
     SightMap map;
     ASSERT_TRUE(MakeSightMap(test->level, map));
     const SightTable table = SightRejectTable(map, 2);

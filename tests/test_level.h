@@ -6,6 +6,10 @@
 #ifndef TARVIK_TESTS_TEST_LEVEL_H
 #define TARVIK_TESTS_TEST_LEVEL_H
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "blockmap/blockmap.h"
 #include "bsp/bsp_build.h"
 #include "level/level.h"
@@ -17,15 +21,28 @@ struct TestLevel {
   // vertex form); with lumps when it comes from a WAD.
   explicit TestLevel(TestHost &host, LevelLumps *lumps = nullptr)
       : host(host),
-        level(host.report, host.progress, lumps),
-        bsp(level, host.info.split_factor, host.info.v1_gl_vertices != 0) {}
+        lumps(lumps),
+        level(lumps ? lumps->name() : std::string()),
+        bsp(level, host.report, host.progress, host.info.split_factor,
+            host.info.v1_gl_vertices != 0) {}
   TestLevel(const TestLevel &) = delete;
   TestLevel &operator=(const TestLevel &) = delete;
 
+  // Stores a writer's bytes among the level's lumps, as the level's build
+  // does.
+  void Store(const char *name, const std::vector<uint8_t> &bytes) { Put(lumps->NewLevelLump(name), bytes); }
+  void StoreGL(const char *name, const std::vector<uint8_t> &bytes) { Put(lumps->NewGLLump(name), bytes); }
+
   TestHost &host;
+  LevelLumps *lumps;  // none for records made in memory
   Level level;
   BspBuild bsp;
   BlockGrid grid;
+
+ private:
+  static void Put(Lump *lump, const std::vector<uint8_t> &bytes) {
+    if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
+  }
 };
 
 #endif

@@ -37,13 +37,13 @@ static bool HasUsableLinedef(Level &level) {
   return false;
 }
 
-void SetupBlockGrid(BlockGrid &grid, Level &level) {
+void SetupBlockGrid(BlockGrid &grid, Level &level, Report &report) {
   // Without a line of non-zero length the bounds stay at their start values
   // and would give a grid of no meaning (only possible when pruning is off).
   if (!HasUsableLinedef(level)) FailFatal("Level has no usable linedefs (all are zero-length)");
 
   BBox box = FindLineBounds(level);
-  level.report.Message("Map goes from (%d,%d) to (%d,%d)\n", box.min_x, box.min_y, box.max_x, box.max_y);
+  report.Message("Map goes from (%d,%d) to (%d,%d)\n", box.min_x, box.min_y, box.max_x, box.max_y);
 
   // Clearing the low bits rounds down to a multiple of 8, negatives included.
   grid.origin_x = box.min_x & ~7;
@@ -53,7 +53,7 @@ void SetupBlockGrid(BlockGrid &grid, Level &level) {
   grid.total_blocks = grid.columns * grid.rows;
 }
 
-void TruncateBlockGrid(BlockGrid &grid, Level &level, int limit) {
+void TruncateBlockGrid(BlockGrid &grid, int limit, Report &report) {
   if (grid.total_blocks <= limit) return;
 
   int old_columns = grid.columns;
@@ -63,7 +63,7 @@ void TruncateBlockGrid(BlockGrid &grid, Level &level, int limit) {
     grid.rows -= grid.rows / 8;
   }
   grid.total_blocks = grid.columns * grid.rows;
-  level.report.Warning("Blockmap too large!  Truncated to %dx%d blocks\n", grid.columns, grid.rows);
+  report.Warning("Blockmap too large!  Truncated to %dx%d blocks\n", grid.columns, grid.rows);
 
   // The smaller grid stays centred on the old one.
   grid.origin_x += (old_columns - grid.columns) * 64;

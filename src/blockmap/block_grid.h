@@ -7,6 +7,6 @@
 
 // Shrinks a grid of more than `limit` blocks around its centre, with a
 // warning. Lines outside the smaller grid are then left out of the lump.
-void TruncateBlockGrid(BlockGrid &grid, Level &level, int limit);
+void TruncateBlockGrid(BlockGrid &grid, int limit, Report &report);
 
 #endif

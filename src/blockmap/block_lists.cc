@@ -144,11 +144,11 @@ int CompareBlockLists(BlockGrid &grid, int a, int b) {
   return CompareLines(*list_a, *list_b);
 }
 
-void MergeDuplicateBlocks(BlockGrid &grid, Level &level) {
+void MergeDuplicateBlocks(BlockGrid &grid, Report &report, Progress &progress) {
   const int total = grid.total_blocks;
   grid.list_offsets.assign(static_cast<size_t>(total), kOffsetNotSet);
   grid.block_order.resize(static_cast<size_t>(total));
-  level.progress.Tick();
+  progress.Tick();
 
   for (int i = 0; i < total; i++) grid.block_order[static_cast<size_t>(i)] = i;
   MergeSort(grid.block_order, [&](int a, int b) { return CompareBlockLists(grid, a, b); });
@@ -159,7 +159,7 @@ void MergeDuplicateBlocks(BlockGrid &grid, Level &level) {
   int64_t position = total + 6;
   int64_t unshared = total + 4;
   int64_t shared = total + 6;
-  level.progress.Tick();
+  progress.Tick();
 
   for (int i = 0; i < total; i++) {
     const int block = grid.block_order[static_cast<size_t>(i)];
@@ -186,7 +186,7 @@ void MergeDuplicateBlocks(BlockGrid &grid, Level &level) {
     }
   }
 
-  if (position > 65535) level.report.Warning("Blockmap has OVERFLOWED!  May cause problems or even crash\n");
+  if (position > 65535) report.Warning("Blockmap has OVERFLOWED!  May cause problems or even crash\n");
 
   grid.compression_percent = static_cast<int>(std::max<int64_t>(0, (unshared - shared) * 100 / unshared));
 }

@@ -15,6 +15,6 @@ int CompareBlockLists(BlockGrid &grid, int a, int b);
 
 // Sorts the blocks, gives every block its list offset and keeps one copy of
 // each run of identical lists; sets the compression figure.
-void MergeDuplicateBlocks(BlockGrid &grid, Level &level);
+void MergeDuplicateBlocks(BlockGrid &grid, Report &report, Progress &progress);
 
 #endif

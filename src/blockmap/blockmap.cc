@@ -24,15 +24,17 @@ struct BlockListsScope {
 
 }  // namespace
 
-void BuildBlockmap(BlockGrid &grid, Level &level, int block_limit) {
-  TruncateBlockGrid(grid, level, block_limit);
+std::vector<uint8_t> BuildBlockmap(BlockGrid &grid, const Level &level, int block_limit, Report &report,
+                                   Progress &progress) {
+  TruncateBlockGrid(grid, block_limit, report);
 
   BlockListsScope scope(grid);
-  level.progress.Tick();
+  progress.Tick();
   for (const Linedef *line : level.linedefs)
     if (!line->is_zero_length) AddLineToBlocks(grid, *line);
 
-  MergeDuplicateBlocks(grid, level);
-  WriteBlockmap(grid, level);
-  level.report.Message("Completed blockmap building (compression: %d%%)\n", grid.compression_percent);
+  MergeDuplicateBlocks(grid, report, progress);
+  std::vector<uint8_t> lump = BlockmapLump(grid);
+  report.Message("Completed blockmap building (compression: %d%%)\n", grid.compression_percent);
+  return lump;
 }

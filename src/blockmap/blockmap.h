@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/progress.h"
+#include "base/report.h"
 #include "blockmap/block_list.h"
 #include "level/level.h"
-#include "level/records.h"
+#include "level/bbox.h"
 
 // Marks a block whose list offset has not been given yet. An offset is kept
 // apart from its 16-bit form so that one that wraps to 0 in an overflowing
@@ -33,12 +35,13 @@ struct BlockGrid {
 
 
 BBox FindLineBounds(Level &level);
-void SetupBlockGrid(BlockGrid &grid, Level &level);
+void SetupBlockGrid(BlockGrid &grid, Level &level, Report &report);
 // The origin and size of the grid, its sides grown to powers of two blocks:
 // the area the node builder files its segs in.
 BBox BlockGridArea(const BlockGrid &grid);
-// Builds the BLOCKMAP lump; a grid of more than block_limit blocks is
-// truncated first.
-void BuildBlockmap(BlockGrid &grid, Level &level, int block_limit);
+// Builds the level's BLOCKMAP lump and returns its bytes; a grid of more
+// than block_limit blocks is truncated first.
+std::vector<uint8_t> BuildBlockmap(BlockGrid &grid, const Level &level, int block_limit, Report &report,
+                                   Progress &progress);
 
 #endif

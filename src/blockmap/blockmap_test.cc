@@ -27,7 +27,7 @@ class Blockmap : public ::testing::Test {
  protected:
   TestLevel &test() { return *level_; }
   void StartAgain() {
-    level_ = std::make_unique<TestLevel>(host, wad.level() ? wad.level()->level.lumps : nullptr);
+    level_ = std::make_unique<TestLevel>(host, wad.level() ? wad.level()->lumps : nullptr);
   }
 
   // Fills a fresh level (on the loaded level's lumps, if any) with one
@@ -76,7 +76,7 @@ class Blockmap : public ::testing::Test {
     grid.block_lists.resize(static_cast<size_t>(grid.total_blocks));
     for (const Linedef *line : test().level.linedefs)
       if (!line->is_zero_length) AddLineToBlocks(test().grid, *line);
-    MergeDuplicateBlocks(test().grid, test().level);
+    MergeDuplicateBlocks(test().grid, host.report, host.progress);
     return BlockmapWords(test().grid);
   }
 
@@ -89,7 +89,7 @@ class Blockmap : public ::testing::Test {
 
 TEST_F(Blockmap, GridCoversTheLinesFromAMultipleOfEight) {
   MakeLines({{-13, 5, 300, 260}, {300, 260, 100, 100}});
-  SetupBlockGrid(test().grid, test().level);
+  SetupBlockGrid(test().grid, test().level, host.report);
   EXPECT_EQ(host.AllMessages(), "Map goes from (-13,5) to (300,260)\n");
   const BlockGrid &grid = test().grid;
   EXPECT_EQ(grid.origin_x, -16);
@@ -110,13 +110,13 @@ TEST_F(Blockmap, BoundsRoundOutwardAndSkipZeroLengthLines) {
 
 TEST_F(Blockmap, LevelWithOnlyZeroLengthLinesStopsTheRun) {
   MakeLines({{5, 5, 5, 5}, {7, 7, 7.001, 7}});
-  EXPECT_FATAL(host, SetupBlockGrid(test().grid, test().level));
+  EXPECT_FATAL(host, SetupBlockGrid(test().grid, test().level, host.report));
   EXPECT_NE(host.fatal.find("no usable linedefs"), std::string::npos);
 }
 
 TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   SetGrid(0, 0, 210, 210);
-  TruncateBlockGrid(test().grid, test().level, 44000);
+  TruncateBlockGrid(test().grid, 44000, host.report);
   const BlockGrid &grid = test().grid;
   EXPECT_EQ(grid.columns, 184);
   EXPECT_EQ(grid.rows, 184);
@@ -127,7 +127,7 @@ TEST_F(Blockmap, LargeGridIsTruncatedAroundItsCentre) {
   EXPECT_EQ(host.report.serious_warnings(), 1);
 
   SetGrid(0, 0, 200, 220);  // exactly at the limit: unchanged
-  TruncateBlockGrid(test().grid, test().level, 44000);
+  TruncateBlockGrid(test().grid, 44000, host.report);
   EXPECT_EQ(test().grid.total_blocks, 44000);
   EXPECT_EQ(host.report.serious_warnings(), 1);
 }
@@ -167,14 +167,14 @@ TEST_F(Blockmap, LinesAreListedInTheBlocksTheyTouch) {
 
 TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}});
-  SetupBlockGrid(test().grid, test().level);
+  SetupBlockGrid(test().grid, test().level, host.report);
   BlockGrid &grid = test().grid;
   grid.block_lists.resize(2);
   AddLineToBlocks(test().grid, *test().level.LinedefAt(0));
   AddLineToBlocks(test().grid, *test().level.LinedefAt(1));
   EXPECT_EQ(grid.block_lists[0]->hash, 0x3413);
   EXPECT_EQ(grid.block_lists[1]->hash, 0x2340);
-  MergeDuplicateBlocks(test().grid, test().level);
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
   EXPECT_EQ(BlockmapWords(test().grid), (std::vector<uint16_t>{0, 0, 2, 1, 11, 8, 0x0000, 0xFFFF, 0x0000, 1,
                                                     0xFFFF, 0x0000, 0, 1, 0xFFFF}));
   EXPECT_EQ(grid.compression_percent, 0);
@@ -183,9 +183,10 @@ TEST_F(Blockmap, WorkedExampleGivesTheExactWords) {
 TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
   ASSERT_TRUE(LoadFixtureLevel(wad, SquareRoom()));
   MakeLines({{0, 0, 100, 0}, {100, 0, 200, 0}, {150, 50, 150.002, 50}});
-  SetupBlockGrid(test().grid, test().level);
-  BuildBlockmap(test().grid, test().level, host.info.blockmap_limit);
-  const Lump *lump = test().level.lumps->Find("BLOCKMAP");
+  SetupBlockGrid(test().grid, test().level, host.report);
+  test().Store("BLOCKMAP", BuildBlockmap(test().grid, test().level, host.info.blockmap_limit,
+                                         host.report, host.progress));
+  const Lump *lump = test().lumps->Find("BLOCKMAP");
   ASSERT_NE(lump, nullptr);
   EXPECT_EQ(lump->data, (std::vector<uint8_t>{0, 0, 0, 0, 2, 0, 1, 0, 11, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                               1, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0xFF, 0xFF}));
@@ -198,7 +199,7 @@ TEST_F(Blockmap, BuildStoresTheLumpLittleEndianAndReleasesTheLists) {
 TEST_F(Blockmap, IdenticalListsAreWrittenOnceAndEmptyBlocksShareOneList) {
   // Blocks 0 and 1 both hold line 0, block 5 holds line 1, the rest are empty.
   MakeLines({{0, 0, 200, 0}, {300, 130, 300, 250}});
-  SetupBlockGrid(test().grid, test().level);
+  SetupBlockGrid(test().grid, test().level, host.report);
   ASSERT_EQ(test().grid.total_blocks, 6);
   EXPECT_EQ(ListAndMerge(), (std::vector<uint16_t>{0, 0, 3, 2, 15, 15, 10, 10, 10, 12, 0x0000, 0xFFFF,
                                                    0x0000, 1, 0xFFFF, 0x0000, 0, 0xFFFF}));
@@ -257,7 +258,7 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
   const int n = 65526;
   for (int i = 0; i < n; i++) BlockAdd(test().grid, 0, i);
   for (int i = 0; i < n; i++) BlockAdd(test().grid, 1, i + 1);
-  MergeDuplicateBlocks(test().grid, test().level);
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
   EXPECT_EQ(host.CountMessages("Warning: Blockmap has OVERFLOWED!  May cause problems or even crash\n"), 1);
   std::vector<uint16_t> words = BlockmapWords(test().grid);
   EXPECT_EQ(words.size(), 8u + 2 * (n + 2));
@@ -266,7 +267,7 @@ TEST_F(Blockmap, OverflowWarnsAndAWrappedOffsetStillCountsAsGiven) {
 
 TEST_F(Blockmap, OffsetNeverGivenIsAnInternalError) {
   SetGrid(0, 0, 2, 1);
-  MergeDuplicateBlocks(test().grid, test().level);
+  MergeDuplicateBlocks(test().grid, host.report, host.progress);
   test().grid.list_offsets[1] = kOffsetNotSet;
   EXPECT_FATAL(host, BlockmapWords(test().grid));
   EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** WriteBlockmap: offset 1 not set. ***\n\n");

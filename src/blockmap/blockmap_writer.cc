@@ -35,7 +35,7 @@ std::vector<uint16_t> BlockmapWords(BlockGrid &grid) {
   return words;
 }
 
-void WriteBlockmap(BlockGrid &grid, Level &level) {
+std::vector<uint8_t> BlockmapLump(BlockGrid &grid) {
   std::vector<uint16_t> words = BlockmapWords(grid);
   std::vector<uint8_t> bytes;
   bytes.reserve(words.size() * 2);
@@ -43,6 +43,5 @@ void WriteBlockmap(BlockGrid &grid, Level &level) {
     bytes.push_back(static_cast<uint8_t>(word & 0xFF));
     bytes.push_back(static_cast<uint8_t>(word >> 8));
   }
-  Lump *lump = level.lumps->NewLevelLump("BLOCKMAP");
-  AddToLump(lump, bytes.data(), bytes.size());
+  return bytes;
 }

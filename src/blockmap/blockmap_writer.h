@@ -12,7 +12,7 @@
 // every list still to be written, in sorted order.
 std::vector<uint16_t> BlockmapWords(BlockGrid &grid);
 
-// Stores BlockmapWords(grid) as the level's BLOCKMAP lump, little-endian.
-void WriteBlockmap(BlockGrid &grid, Level &level);
+// The BLOCKMAP lump's bytes: BlockmapWords(grid), little-endian.
+std::vector<uint8_t> BlockmapLump(BlockGrid &grid);
 
 #endif

@@ -1,6 +1,4 @@
-// The node builder's working state for one level: the level it builds on,
-// the settings the build reads, and the pools its seg blocks and
-// intersections live in.
+// The node builder's working state for one level.
 #ifndef TARVIK_BSP_BSP_BUILD_H
 #define TARVIK_BSP_BSP_BUILD_H
 
@@ -8,9 +6,11 @@
 #include <deque>
 #include <vector>
 
+#include "base/progress.h"
+#include "base/report.h"
+#include "bsp/bsp_records.h"
 #include "level/level.h"
 #include "level/record_array.h"
-#include "level/records.h"
 
 // Seg blocks live in an arena whose elements never move; recycled ones wait
 // on a last-in first-out list linked through children[0].
@@ -54,31 +54,111 @@ class VertexPlaces {
   size_t count_ = 0;
 };
 
-struct BspBuild {
-  BspBuild(Level &level, int split_factor, bool v1_gl_vertices)
-      : level(level), split_factor(split_factor), v1_gl_vertices(v1_gl_vertices) {}
+// The walls leaving each vertex (its tips, sorted by angle), by the vertex:
+// the map's records know nothing of the node builder's. One open-addressed
+// table keyed by the vertex's address; what a lookup finds does not depend
+// on where the vertex lies in memory, only how long it takes.
+class VertexTipLists {
+ public:
+  // The vertex's first tip, none when it has none.
+  VertexTip *First(const Vertex *vertex) const;
+  // Where the vertex's first tip is kept, empty at the first call. Valid
+  // until the next call for another vertex.
+  VertexTip *&FirstOf(const Vertex *vertex);
+  // Room for this many vertices without growing.
+  void Reserve(size_t vertices);
+
+ private:
+  struct Slot {
+    const Vertex *vertex;
+    VertexTip *first;
+  };
+  size_t Home(const Vertex *vertex) const;
+  void Grow(size_t size);
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+// The node builder's state for one level: the map it builds on, where its
+// texts and ticks go, its settings, the records it makes (segs, subsectors,
+// nodes, vertex tips; split vertices join the map's vertices) and the pools
+// its seg blocks and intersections live in. Records never move once made.
+class BspBuild {
+ public:
+  BspBuild(Level &level, Report &report, Progress &progress, int split_factor,
+           bool v1_gl_vertices, int search_threads = 1)
+      : level_(level),
+        report_(report),
+        progress_(progress),
+        split_factor_(split_factor),
+        v1_gl_vertices_(v1_gl_vertices),
+        search_threads_(search_threads) {}
   BspBuild(const BspBuild &) = delete;
   BspBuild &operator=(const BspBuild &) = delete;
 
-  Level &level;
-  int split_factor;     // the tunable factor of the partition costs
-  bool v1_gl_vertices;  // GL vertices in whole units
-  int search_threads = 1;  // threads that may score the candidates of a big node
-  BlockPool blocks;
-  CutPool cuts;
-  std::vector<CoveredStretch> covered;  // of the node being divided
-  std::vector<const Seg *> leaf_segs;   // of the block the search found no line for
+  Level &level() const { return level_; }
+  Report &report() const { return report_; }
+  Progress &progress() const { return progress_; }
+  int split_factor() const { return split_factor_; }  // the tunable factor of the partition costs
+  bool v1_gl_vertices() const { return v1_gl_vertices_; }  // GL vertices in whole units
+  int search_threads() const { return search_threads_; }  // threads that may score a big node
+  void set_search_threads(int threads) { search_threads_ = threads; }
+
+  // The records the build makes, and the output numbers handed out so far.
+  RecordArray<Seg> segs{"seg"};
+  RecordArray<Subsector> subsectors{"subsector"};
+  RecordArray<Node> nodes{"node"};
+  RecordArray<VertexTip> vertex_tips{"vertex tip"};
+  int next_seg_index = 0;
+  int next_node_index = 0;
+
+  Seg *AllocSeg() { return segs.Alloc(); }
+  Subsector *AllocSubsector() { return subsectors.Alloc(); }
+  Node *AllocNode() { return nodes.Alloc(); }
+  VertexTip *AllocVertexTip() { return vertex_tips.Alloc(); }
+  // The tips of every vertex, by the vertex.
+  VertexTipLists &tips() { return tips_; }
+  const VertexTipLists &tips() const { return tips_; }
+  Seg *SegAt(int n) const { return segs.At(n); }
+  Subsector *SubsectorAt(int n) const { return subsectors.At(n); }
+
+  BlockPool &blocks() { return blocks_; }
+  CutPool &cuts() { return cuts_; }
+  std::vector<CoveredStretch> &covered() { return covered_; }  // of the node being divided
+  const std::vector<CoveredStretch> &covered() const { return covered_; }
+  // Of the block the search found no line for.
+  std::vector<const Seg *> &leaf_segs() { return leaf_segs_; }
   // The partition line of each linedef side, by linedef number and side;
   // made before the first seg, never moved.
-  std::vector<DividingLine> dividing_lines;
+  std::vector<DividingLine> &dividing_lines() { return dividing_lines_; }
   // Stand-ins for the linedefs of lines that divide sectors (no map line
   // lies on them): the minisegs along such a line take one as the line
   // they lie on. Never written.
-  std::deque<Linedef> divider_lines;
-  // Every vertex by its place, once the first split asks: a split landing
-  // exactly on a vertex takes that vertex, so segs meeting there share it.
-  VertexPlaces vertex_at;
-  bool vertex_at_filled = false;
+  std::deque<Linedef> &divider_lines() { return divider_lines_; }
+
+  // The vertex exactly at (x, y), or none: a split landing exactly on a
+  // vertex takes that vertex, so segs meeting there share it. The table of
+  // places is filled from the level's vertices at the first call.
+  Vertex *VertexAt(double x, double y);
+  // A vertex made at a place VertexAt found empty.
+  void AddVertexPlace(Vertex *vertex) { vertex_at_.Add(vertex); }
+
+ private:
+  Level &level_;
+  Report &report_;
+  Progress &progress_;
+  int split_factor_;
+  bool v1_gl_vertices_;
+  int search_threads_;
+  BlockPool blocks_;
+  CutPool cuts_;
+  std::vector<CoveredStretch> covered_;
+  std::vector<const Seg *> leaf_segs_;
+  std::vector<DividingLine> dividing_lines_;
+  std::deque<Linedef> divider_lines_;
+  VertexTipLists tips_;
+  VertexPlaces vertex_at_;
+  bool vertex_at_filled_ = false;
 };
 
 #endif

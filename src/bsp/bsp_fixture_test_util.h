@@ -82,7 +82,7 @@ inline std::vector<Linedef *> AddLoop(TestLevel &test, const std::vector<Point> 
 // ends runs where its first seg runs: a partition divides by its linedef's
 // line.
 inline Seg *AddSeg(TestLevel &test, Point a, Point b, Linedef *line = nullptr, Linedef *origin = nullptr) {
-  Seg *seg = test.level.AllocSeg();
+  Seg *seg = test.bsp.AllocSeg();
   seg->start_vertex = AddVertex(test, a.x, a.y);
   seg->end_vertex = AddVertex(test, b.x, b.y);
   if (line && !line->start_vertex) {

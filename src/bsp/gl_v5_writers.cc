@@ -4,7 +4,6 @@
 #include "bsp/node_writers.h"
 #include "base/report.h"
 #include "level/level.h"
-#include "wad/level_lumps.h"
 
 namespace {
 
@@ -22,43 +21,45 @@ uint32_t Partner(const Seg *seg) {
 
 }  // namespace
 
-void PutV5GLSegs(BspBuild &bsp) {
-  Lump *lump = bsp.level.lumps->NewGLLump("GL_SEGS");
-  bsp.level.progress.Tick();
-  SortSegsByIndex(bsp.level);
-  int count = 0;
-  for (const Seg *seg : bsp.level.segs) {
-    if (seg->collapsed) continue;
-    Record<16> record;
-    record.Put32(VertexNumber(seg->start_vertex)).Put32(VertexNumber(seg->end_vertex));
-    record.Put16(seg->linedef ? seg->linedef->index : kNoLinedef).Put16(seg->side);
-    record.Put32(Partner(seg));
-    record.AppendTo(lump);
-    count++;
-  }
+std::vector<uint8_t> V5GLSegLump(BspBuild &bsp) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(16 * static_cast<size_t>(bsp.next_seg_index));
+  int count = AppendSegRecords(bsp, bytes, SegsWritten::WithMinisegs, "PutV5GLSegs",
+                               [](const Seg *seg, std::vector<uint8_t> &out) {
+                                 Record<16> record;
+                                 record.Put32(VertexNumber(seg->start_vertex));
+                                 record.Put32(VertexNumber(seg->end_vertex));
+                                 record.Put16(seg->linedef ? seg->linedef->index : kNoLinedef);
+                                 record.Put16(seg->side).Put32(Partner(seg));
+                                 record.AppendTo(out);
+                               });
   WarnVanillaOverflow(bsp, "GL segs", count);
-  if (count != bsp.level.next_seg_index)
-    FailInternal("PutV5GLSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
+  return bytes;
 }
 
-void PutV5GLSubsectors(BspBuild &bsp) {
-  bsp.level.progress.Tick();
-  Lump *lump = bsp.level.lumps->NewGLLump("GL_SSECT");
-  for (const Subsector *subsector : bsp.level.subsectors) {
+std::vector<uint8_t> V5GLSubsectorLump(BspBuild &bsp) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(8 * static_cast<size_t>(bsp.subsectors.count()));
+  for (const Subsector *subsector : bsp.subsectors) {
     Record<8> record;
     record.Put32(static_cast<uint32_t>(subsector->seg_total));
     record.Put32(static_cast<uint32_t>(FirstSegNumber(subsector)));
-    record.AppendTo(lump);
+    record.AppendTo(bytes);
   }
-  WarnVanillaOverflow(bsp, "GL subsectors", bsp.level.subsectors.count());
+  WarnVanillaOverflow(bsp, "GL subsectors", bsp.subsectors.count());
+  return bytes;
 }
 
-void PutV5GLNodes(BspBuild &bsp, const std::vector<Node *> &order) {
-  bsp.level.progress.Tick();
-  Lump *lump = bsp.level.lumps->NewGLLump("GL_NODES");
-  for (const Node *node : order) WideNodeRecord(node).AppendTo(lump);
+std::vector<uint8_t> V5GLNodeLump(BspBuild &bsp, const std::vector<Node *> &order) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(32 * order.size());
+  for (const Node *node : order) WideNodeRecord(node).AppendTo(bytes);
   WarnVanillaOverflow(bsp, "GL nodes", static_cast<int>(order.size()));
-  if (static_cast<int>(order.size()) != bsp.level.nodes.count())
+  if (static_cast<int>(order.size()) != bsp.nodes.count())
     FailInternal("PutNodes miscounted (%d != %d)", static_cast<int>(order.size()),
-                 bsp.level.nodes.count());
+                 bsp.nodes.count());
+  return bytes;
 }

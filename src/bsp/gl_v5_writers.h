@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // Bit 31 of a version 5 GL_SEGS vertex number marks a GL vertex.
 constexpr uint32_t V5GLVertexBit = 0x80000000u;
 
-// GL_VERT, GL_SEGS, GL_SSECT and GL_NODES in version 5.
-void PutV5GLSegs(BspBuild &bsp);
-void PutV5GLSubsectors(BspBuild &bsp);
-void PutV5GLNodes(BspBuild &bsp, const std::vector<Node *> &order);
+// The bytes of GL_SEGS, GL_SSECT and GL_NODES in version 5 (its GL_VERT is
+// FixedGLVertexLump's).
+std::vector<uint8_t> V5GLSegLump(BspBuild &bsp);
+std::vector<uint8_t> V5GLSubsectorLump(BspBuild &bsp);
+std::vector<uint8_t> V5GLNodeLump(BspBuild &bsp, const std::vector<Node *> &order);
 
 #endif

@@ -45,9 +45,9 @@ TEST_F(GLV5WritersTest, SegsHave32BitVerticesAndPartners) {
   Seg *back = MakeSeg(split, a, two_sided, 1, 1);
   Twins(front, back);
   MakeSeg(split, b, nullptr, 0, 2);
-  test().level.next_seg_index = 3;
+  test().bsp.next_seg_index = 3;
 
-  PutV5GLSegs(test().bsp);
+  test().StoreGL("GL_SEGS", V5GLSegLump(test().bsp));
   // start, end, linedef, side, partner
   EXPECT_EQ(Fields(Written("GL_SEGS", true), {4, 4, 2, 2, 4}),
             (std::vector<std::vector<uint32_t>>{{40000, 0x80000000u, 3, 0, 1},
@@ -59,20 +59,20 @@ TEST_F(GLV5WritersTest, SubsectorsAndNodesHave32BitNumbers) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   Seg *first = MakeSeg(a, b, nullptr, 0, 0);
   Seg *second = MakeSeg(b, a, nullptr, 0, 1);
-  Subsector *right = test().level.AllocSubsector();
+  Subsector *right = test().bsp.AllocSubsector();
   *right = Subsector{first, 1, 0, 0, 0};
-  Subsector *left = test().level.AllocSubsector();
+  Subsector *left = test().bsp.AllocSubsector();
   *left = Subsector{second, 1, 70000, 0, 0};
 
-  PutV5GLSubsectors(test().bsp);
+  test().StoreGL("GL_SSECT", V5GLSubsectorLump(test().bsp));
   EXPECT_EQ(Fields(Written("GL_SSECT", true), {4, 4}),
             (std::vector<std::vector<uint32_t>>{{1, 0}, {1, 1}}));
 
-  Node *root = test().level.AllocNode();
+  Node *root = test().bsp.AllocNode();
   *root = Node{10, -20, 40001, 0, {}, {}, -1, 1};
   root->right = NodeChild{nullptr, right, BBox{1, 2, 3, 4}};
   root->left = NodeChild{nullptr, left, BBox{-5, -6, 7, 8}};
-  PutV5GLNodes(test().bsp, NumberNodes(test().bsp, root));
+  test().StoreGL("GL_NODES", V5GLNodeLump(test().bsp, NumberNodes(test().bsp, root)));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields(Written("GL_NODES", true), {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4}),
             (std::vector<std::vector<uint32_t>>{

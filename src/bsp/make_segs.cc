@@ -30,14 +30,14 @@ void CheckLength(BspBuild &bsp, const Linedef *line) {
   double dy = line->start_vertex->y - line->end_vertex->y;
   if (std::fabs(dx) < WORTH_MEASURING && std::fabs(dy) < WORTH_MEASURING) return;
   if (std::sqrt(dx * dx + dy * dy) >= VERY_LONG)
-    bsp.level.report.Warning("Linedef #%d is VERY long, it may cause problems\n", line->index);
+    bsp.report().Warning("Linedef #%d is VERY long, it may cause problems\n", line->index);
 }
 
 // One seg along the given side of the line (0 right, 1 left), filed in root.
 Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number, const Sidedef *sidedef,
                  int side) {
-  Seg *seg = bsp.level.AllocSeg();
-  if (!sidedef->sector) bsp.level.report.Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", line->index);
+  Seg *seg = bsp.AllocSeg();
+  if (!sidedef->sector) bsp.report().Warning("Bad sidedef on linedef #%d (Z_CheckHeap error)\n", line->index);
   seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
   seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
   seg->linedef = line;
@@ -46,7 +46,7 @@ Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number, co
   seg->origin_linedef = line;
   seg->out_index = -1;
   RecalcSeg(seg);
-  DividingLine &dividing = bsp.dividing_lines[2 * number + static_cast<size_t>(side)];
+  DividingLine &dividing = bsp.dividing_lines()[2 * number + static_cast<size_t>(side)];
   dividing = LineOfPartition(seg);
   seg->dividing = &dividing;
   FileSegInBlock(bsp, root, seg);
@@ -59,7 +59,7 @@ void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number) {
   if (line->right_side)
     right = MakeSideSeg(bsp, root, line, number, line->right_side, 0);
   else
-    bsp.level.report.Warning("Linedef #%d has no right sidedef!\n", line->index);
+    bsp.report().Warning("Linedef #%d has no right sidedef!\n", line->index);
 
   if (line->left_side) {
     Seg *left = MakeSideSeg(bsp, root, line, number, line->left_side, 1);
@@ -68,7 +68,7 @@ void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number) {
       left->twin = right;
     }
   } else if (line->is_two_sided) {
-    bsp.level.report.Warning("Linedef #%d is 2s but has no left sidedef\n", line->index);
+    bsp.report().Warning("Linedef #%d is 2s but has no left sidedef\n", line->index);
     line->is_two_sided = 0;
   }
 }
@@ -76,14 +76,14 @@ void MakeLineSegs(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number) {
 }  // namespace
 
 SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
-  bsp.level.report.Message("Creating Segs...\n");
+  bsp.report().Message("Creating Segs...\n");
   SegBlock *root = RootBlock(bsp, area);
-  bsp.level.progress.Tick();
-  const RecordArray<Linedef> &linedefs = bsp.level.linedefs;
+  bsp.progress().Tick();
+  const RecordArray<Linedef> &linedefs = bsp.level().linedefs;
   // Sized once: segs point into it.
-  bsp.dividing_lines.assign(2 * static_cast<size_t>(linedefs.count()), DividingLine{});
+  bsp.dividing_lines().assign(2 * static_cast<size_t>(linedefs.count()), DividingLine{});
   for (int n = 0; n < linedefs.count(); n++) {
-    Linedef *line = bsp.level.LinedefAt(n);
+    Linedef *line = bsp.level().LinedefAt(n);
     if (line->is_zero_length) continue;
     MakeLineSegs(bsp, root, line, static_cast<size_t>(n));
   }

@@ -2,7 +2,7 @@
 #define TARVIK_BSP_MAKE_SEGS_H
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // One seg per linedef side, filed in a root block covering `area` (the block
 // grid's, its sides grown to powers of two).

@@ -43,7 +43,7 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
 
   SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
 
-  const RecordArray<Seg> &segs = test.level.segs;
+  const RecordArray<Seg> &segs = test.bsp.segs;
   struct Expected {
     Linedef *line;
     int side;
@@ -99,7 +99,7 @@ TEST(MakeSegs, LaterLinedefsComeFirstInABlockList) {
   Sector *a = AddSector(test);
   AddLoop(test, {{0, 0}, {0, 64}, {64, 64}, {64, 0}}, a);
   SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
-  const RecordArray<Seg> &segs = test.level.segs;
+  const RecordArray<Seg> &segs = test.bsp.segs;
   EXPECT_EQ(SegsInOrder(root), (std::vector<Seg *>{segs[3], segs[2], segs[1], segs[0]}));
   EXPECT_EQ(segs[0]->owner_block, root);
 }
@@ -122,7 +122,7 @@ TEST(MakeSegs, OnlyLinesOf30000OrMoreAreVeryLong) {
     bool warned = host.CountMessages(
                       Text("Warning: Linedef #%d is VERY long, it may cause problems\n", line->index)) == 1;
     EXPECT_EQ(warned, c.warned) << c.dx << "," << c.dy;
-    EXPECT_EQ(test.level.segs.count(), 1);  // made all the same
+    EXPECT_EQ(test.bsp.segs.count(), 1);  // made all the same
   }
 }
 

@@ -3,11 +3,6 @@
 #include "base/merge_sort.h"
 #include "base/report.h"
 #include "level/level.h"
-#include "wad/level_lumps.h"
-
-void AppendRecordBytes(Lump *lump, const uint8_t *bytes, size_t count) {
-  AddToLump(lump, bytes, count);
-}
 
 void AppendU32(std::vector<uint8_t> &bytes, uint32_t value) {
   Record<4> record;
@@ -16,9 +11,9 @@ void AppendU32(std::vector<uint8_t> &bytes, uint32_t value) {
 }
 
 void AppendSubsectorSegCounts(BspBuild &bsp, std::vector<uint8_t> &bytes) {
-  AppendU32(bytes, static_cast<uint32_t>(bsp.level.subsectors.count()));
+  AppendU32(bytes, static_cast<uint32_t>(bsp.subsectors.count()));
   int next_first = 0;
-  for (const Subsector *subsector : bsp.level.subsectors) {
+  for (const Subsector *subsector : bsp.subsectors) {
     if (subsector->seg_total > 0 && FirstSegNumber(subsector) != next_first)
       FailInternal("Subsector %d does not follow on (%d != %d)", subsector->out_index,
                    FirstSegNumber(subsector), next_first);
@@ -62,12 +57,12 @@ void CheckChildren(const Node *node) {
 
 }  // namespace
 
-void SortSegsByIndex(Level &level) { MergeSort(level.segs.items(), CompareSegIndices); }
+void SortSegsByIndex(BspBuild &bsp) { MergeSort(bsp.segs.items(), CompareSegIndices); }
 
 std::vector<Node *> NumberNodes(BspBuild &bsp, Node *root) {
-  bsp.level.next_node_index = 0;
+  bsp.next_node_index = 0;
   std::vector<Node *> order;
-  order.reserve(static_cast<size_t>(bsp.level.nodes.count()));
+  order.reserve(static_cast<size_t>(bsp.nodes.count()));
 
   // A node waits on the stack until both its subtrees are numbered.
   struct Pending {
@@ -90,7 +85,7 @@ std::vector<Node *> NumberNodes(BspBuild &bsp, Node *root) {
       continue;
     }
     stack.pop_back();
-    node->out_index = bsp.level.next_node_index++;
+    node->out_index = bsp.next_node_index++;
     CheckChildren(node);
     order.push_back(node);
   }

@@ -7,13 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-#include "level/records.h"
+#include "base/report.h"
+#include "bsp/bsp_records.h"
 
-struct Lump;
-
-// One packed little-endian record, appended to its lump when complete.
+// One packed little-endian record, appended to its lump's bytes when
+// complete.
 template <size_t Size>
 class Record {
  public:
@@ -31,24 +32,18 @@ class Record {
       bytes_[used_++] = static_cast<uint8_t>((value >> shift) & 0xFF);
     return *this;
   }
-  void AppendTo(Lump *lump) const;
-  // Byte by byte: a range insert into a fresh vector draws a false
+  // Grown and copied: a range insert into a fresh vector draws a false
   // overflow warning from GCC 12.
   void AppendTo(std::vector<uint8_t> &bytes) const {
-    for (uint8_t byte : bytes_) bytes.push_back(byte);
+    const size_t at = bytes.size();
+    bytes.resize(at + Size);
+    std::memcpy(bytes.data() + at, bytes_, Size);
   }
 
  private:
   uint8_t bytes_[Size] = {};
   size_t used_ = 0;
 };
-
-void AppendRecordBytes(Lump *lump, const uint8_t *bytes, size_t count);
-
-template <size_t Size>
-void Record<Size>::AppendTo(Lump *lump) const {
-  AppendRecordBytes(lump, bytes_, Size);
-}
 
 // A 32-bit little-endian number at the end of bytes.
 void AppendU32(std::vector<uint8_t> &bytes, uint32_t value);
@@ -72,8 +67,30 @@ int PartnerNumber(const Seg *seg);
 // (a level without walls) points at no seg rather than at garbage.
 int FirstSegNumber(const Subsector *subsector);
 
-// Puts the level's segs in output order; an unnumbered seg is fatal.
-void SortSegsByIndex(Level &level);
+// Puts the build's segs in output order; an unnumbered seg is fatal.
+void SortSegsByIndex(BspBuild &bsp);
+
+// Which segs a seg lump holds: the normal forms leave the minisegs out.
+enum class SegsWritten { WithMinisegs, WallsOnly };
+
+// The skeleton every seg lump shares: the segs in output order, each seg
+// the lump holds (a collapsed one never) appended by put_record(seg,
+// bytes). `what` names the writer in the internal error of a miscount.
+// Returns the number written, which is always the build's seg count.
+template <typename PutRecord>
+int AppendSegRecords(BspBuild &bsp, std::vector<uint8_t> &bytes, SegsWritten which,
+                     const char *what, PutRecord put_record) {
+  SortSegsByIndex(bsp);
+  int count = 0;
+  for (const Seg *seg : bsp.segs) {
+    if (seg->collapsed || (which == SegsWritten::WallsOnly && !seg->linedef)) continue;
+    put_record(seg, bytes);
+    count++;
+  }
+  if (count != bsp.next_seg_index)
+    FailInternal("%s miscounted (%d != %d)", what, count, bsp.next_seg_index);
+  return count;
+}
 
 // Numbers the nodes after their subtrees, right subtree first, and returns
 // them in that order (the root last). Works without recursion, so a tree

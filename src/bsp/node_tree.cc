@@ -96,7 +96,7 @@ void SetNodeLineTo(BspBuild &bsp, Node *node, const DividingLine &line) {
   node->on_fractional_line = line.fractional;
   node->long_partition = line.long_partition ? 1 : 0;
   if (line.long_partition && line.moved)
-    bsp.level.report.MinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
+    bsp.report().MinorWarning("Loss of accuracy on VERY long node: (%d,%d) -> (%d,%d)\n", node->x, node->y,
                                   node->x + node->dx, node->y + node->dy);
 }
 
@@ -130,11 +130,11 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, con
   if (left->real_count == 0 && left->mini_count == 0)
     FailInternal("Separated seg-list has no LEFT side");
 
-  bsp.level.progress.Tick();
+  bsp.progress().Tick();
 
   MakeMinisegs(bsp, &dividing, left, right, &cuts, &extremes);
 
-  Node *node = bsp.level.AllocNode();
+  Node *node = bsp.AllocNode();
   *step.node_out = node;
   SetNodeLineTo(bsp, node, line);
 
@@ -156,12 +156,12 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, con
 // The line dividing a convex block whose segs face several sectors, as a
 // seg with a stand-in linedef of its own, or false when there is none.
 bool DividerOf(BspBuild &bsp, Seg *dividing, DividingLine *line) {
-  if (!FacesSeveralSectors(bsp.leaf_segs)) return false;
+  if (!FacesSeveralSectors(bsp.leaf_segs())) return false;
   SectorDivider divider;
-  if (!FindSectorDivider(bsp.leaf_segs, &divider)) return false;
+  if (!FindSectorDivider(bsp.leaf_segs(), &divider)) return false;
   *dividing = Seg{};
   SetSegLine(dividing, divider.x, divider.y, divider.x + divider.dx, divider.y + divider.dy);
-  dividing->origin_linedef = &bsp.divider_lines.emplace_back();
+  dividing->origin_linedef = &bsp.divider_lines().emplace_back();
   *line = DividingLine{dividing->start_x,  dividing->start_y,      dividing->delta_x,
                        dividing->delta_y,  dividing->p_length,     dividing->along_offset,
                        dividing->cross_offset, false, false, false};
@@ -174,16 +174,16 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   *step.node_out = nullptr;
   *step.subsector_out = nullptr;
 
-  if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
+  if (bsp.progress().Cancelled()) return TreeResult::Cancelled;
 
   SegBlock *block = step.block;
   Seg *partition = search->Choose(block, step.depth, step.inherited);
-  if (observer && !bsp.level.progress.Cancelled()) observer->PartitionChosen(block, partition);
+  if (observer && !bsp.progress().Cancelled()) observer->PartitionChosen(block, partition);
   if (!partition) {
     // The search also gives up early on a cancel request.
-    if (bsp.level.progress.Cancelled()) return TreeResult::Cancelled;
-    CollectLeafSegs(block, &bsp.leaf_segs);
-    partition = ChooseSplittingPartition(bsp.leaf_segs, bsp.split_factor);
+    if (bsp.progress().Cancelled()) return TreeResult::Cancelled;
+    CollectLeafSegs(block, &bsp.leaf_segs());
+    partition = ChooseSplittingPartition(bsp.leaf_segs(), bsp.split_factor());
   }
   if (!partition) {
     Seg dividing;
@@ -205,7 +205,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
 TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer) {
-  PartitionSearch search(bsp.level.progress, bsp.split_factor, bsp.search_threads);
+  PartitionSearch search(bsp.progress(), bsp.split_factor(), bsp.search_threads());
   std::vector<BuildStep> stack;
   stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
   TreeResult result = TreeResult::Built;
@@ -228,15 +228,15 @@ TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsec
 }
 
 Subsector *CreateSubsec(BspBuild &bsp, SegBlock *block) {
-  Subsector *sub = bsp.level.AllocSubsector();
-  sub->out_index = bsp.level.subsectors.count() - 1;
+  Subsector *sub = bsp.AllocSubsector();
+  sub->out_index = bsp.subsectors.count() - 1;
 
   CollectBlockSegs(bsp, sub, block);
   DropMinisegsOutside(sub);
 
   // Only a level without a single seg can get here with nothing: its middle
   // point would be 0 / 0.
-  if (!sub->seg_list) FailFatal("The bsp.level has no segs: there is nothing to build nodes from");
+  if (!sub->seg_list) FailFatal("The level has no segs: there is nothing to build nodes from");
 
   ComputeMiddle(sub);
   return sub;

@@ -6,7 +6,7 @@
 #include "bsp/bsp_build.h"
 #include "bsp/partition_line.h"
 #include "bsp/partition_search.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // Told, at every node the builder visits, of the node's segs (its top
 // block) and the partition chosen for them, none for a leaf, before

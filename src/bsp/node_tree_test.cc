@@ -17,7 +17,7 @@ namespace {
 class NodeTreeTest : public TreeFixture {
  protected:
   Subsector *SubsectorOf(std::vector<Seg *> segs, double mx, double my) {
-    Subsector *sub = test().level.AllocSubsector();
+    Subsector *sub = test().bsp.AllocSubsector();
     sub->middle_x = mx;
     sub->middle_y = my;
     Seg **link = &sub->seg_list;
@@ -44,7 +44,7 @@ class NodeTreeTest : public TreeFixture {
     a->y = y1;
     b->x = x2;
     b->y = y2;
-    Seg *seg = test().level.AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = a;
     seg->end_vertex = b;
     return seg;
@@ -190,9 +190,9 @@ TEST_F(NodeTreeTest, LShapedRoomBecomesANodeOverTwoClosedRectangles) {
   ASSERT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Built);
   EXPECT_EQ(sub, nullptr);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(test().level.nodes.count(), 1);
-  EXPECT_EQ(test().level.subsectors.count(), 2);
-  EXPECT_EQ(test().level.segs.count(), 9);  // six walls, one split, one miniseg pair
+  EXPECT_EQ(test().bsp.nodes.count(), 1);
+  EXPECT_EQ(test().bsp.subsectors.count(), 2);
+  EXPECT_EQ(test().bsp.segs.count(), 9);  // six walls, one split, one miniseg pair
 
   // The inner wall along y = 64 comes first among the two cheapest lines.
   EXPECT_EQ(node->x, 64);
@@ -254,7 +254,7 @@ TEST_F(NodeTreeTest, CancelledBuildMakesNothing) {
   EXPECT_EQ(BuildNodeTree(test().bsp, root, &node, &sub, 0), TreeResult::Cancelled);
   EXPECT_EQ(node, nullptr);
   EXPECT_EQ(sub, nullptr);
-  EXPECT_EQ(test().level.subsectors.count(), 0);
+  EXPECT_EQ(test().bsp.subsectors.count(), 0);
 }
 
 TEST_F(NodeTreeTest, LevelWithoutSegsStopsWithAClearError) {
@@ -295,7 +295,7 @@ TEST_F(NodeTreeTest, ClockwiseOrderOfManySidedRoomsWithAndWithoutTheFixedArray) 
     }
     std::vector<Seg *> segs;
     for (int i = 0; i < sides; i++) {
-      Seg *seg = test().level.AllocSeg();
+      Seg *seg = test().bsp.AllocSeg();
       seg->start_vertex = corners[static_cast<size_t>(i)];
       seg->end_vertex = corners[static_cast<size_t>((i + 1) % sides)];
       segs.push_back(seg);

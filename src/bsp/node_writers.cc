@@ -6,16 +6,11 @@
 #include "bsp/node_fields.h"
 #include "base/report.h"
 #include "level/level.h"
-#include "wad/level_lumps.h"
 
 namespace {
 
 constexpr int kVanillaLimit = 32767;
 constexpr int kNone = 0xFFFF;
-
-Lump *NewLump(Level &level, const char *name, bool gl) {
-  return gl ? level.lumps->NewGLLump(name) : level.lumps->NewLevelLump(name);
-}
 
 int SegAngle(const Seg *seg) { return static_cast<int>(seg->angle * 65536 / 360); }
 
@@ -40,97 +35,96 @@ int ChildNumber(const NodeChild &child) {
 
 void WarnVanillaOverflow(BspBuild &bsp, const char *what, int count) {
   if (count > kVanillaLimit)
-    bsp.level.report.Warning("Number of %s (%d) has OVERFLOWED the normal limit!\n", what, count);
+    bsp.report().Warning("Number of %s (%d) has OVERFLOWED the normal limit!\n", what, count);
 }
 
-void PutVertices(BspBuild &bsp, const char *lump_name, bool gl, int first_count) {
-  bsp.level.progress.Tick();
-  Lump *lump = NewLump(bsp.level, lump_name, gl);
+std::vector<uint8_t> VertexLump(BspBuild &bsp, bool gl, int first_count) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 * static_cast<size_t>(bsp.level().vertices.count()));
   int count = 0;
-  for (const Vertex *vertex : bsp.level.vertices) {
+  for (const Vertex *vertex : bsp.level().vertices) {
     if (IsGLVertex(*vertex) != gl) continue;
     if (first_count >= 0 && count == first_count) break;
     Record<4> record;
     record.Put16(Truncated(vertex->x)).Put16(Truncated(vertex->y));
-    record.AppendTo(lump);
+    record.AppendTo(bytes);
     count++;
   }
-  int total = gl ? bsp.level.gl_vertex_count : bsp.level.normal_vertex_count;
+  int total = gl ? bsp.level().gl_vertex_count : bsp.level().normal_vertex_count;
   WarnVanillaOverflow(bsp, gl ? "GL vertices" : "vertices", first_count >= 0 ? total : count);
   int expected = first_count >= 0 ? first_count : total;
   if (count != expected) FailInternal("PutVertices miscounted (%d != %d)", count, expected);
+  return bytes;
 }
 
-void PutFixedGLVertices(BspBuild &bsp, const char *magic) {
-  bsp.level.progress.Tick();
-  Lump *lump = bsp.level.lumps->NewGLLump("GL_VERT");
-  AddToLump(lump, magic, 4);
+std::vector<uint8_t> FixedGLVertexLump(BspBuild &bsp, const char *magic) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes(magic, magic + 4);
   int count = 0;
-  for (const Vertex *vertex : bsp.level.vertices) {
+  for (const Vertex *vertex : bsp.level().vertices) {
     if (!IsGLVertex(*vertex)) continue;
     Record<8> record;
     record.Put32(FixedPoint(vertex->x)).Put32(FixedPoint(vertex->y));
-    record.AppendTo(lump);
+    record.AppendTo(bytes);
     count++;
   }
   WarnVanillaOverflow(bsp, "GL vertices", count);
-  if (count != bsp.level.gl_vertex_count)
-    FailInternal("PutV2Vertices miscounted (%d != %d)", count, bsp.level.gl_vertex_count);
+  if (count != bsp.level().gl_vertex_count)
+    FailInternal("PutV2Vertices miscounted (%d != %d)", count, bsp.level().gl_vertex_count);
+  return bytes;
 }
 
-void PutSegs(BspBuild &bsp) {
-  Lump *lump = bsp.level.lumps->NewLevelLump("SEGS");
-  bsp.level.progress.Tick();
-  SortSegsByIndex(bsp.level);
-  int count = 0;
-  for (const Seg *seg : bsp.level.segs) {
-    if (!seg->linedef || seg->collapsed) continue;
-    Record<12> record;
-    record.Put16(seg->start_vertex->index).Put16(seg->end_vertex->index);
-    record.Put16(SegAngle(seg)).Put16(seg->linedef->index);
-    record.Put16(seg->side).Put16(SegOffset(seg));
-    record.AppendTo(lump);
-    count++;
-  }
+std::vector<uint8_t> SegLump(BspBuild &bsp) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(12 * static_cast<size_t>(bsp.next_seg_index));
+  int count = AppendSegRecords(bsp, bytes, SegsWritten::WallsOnly, "PutSegs",
+                               [](const Seg *seg, std::vector<uint8_t> &out) {
+                                 Record<12> record;
+                                 record.Put16(seg->start_vertex->index).Put16(seg->end_vertex->index);
+                                 record.Put16(SegAngle(seg)).Put16(seg->linedef->index);
+                                 record.Put16(seg->side).Put16(SegOffset(seg));
+                                 record.AppendTo(out);
+                               });
   WarnVanillaOverflow(bsp, "segs", count);
-  if (count != bsp.level.next_seg_index)
-    FailInternal("PutSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
+  return bytes;
 }
 
-void PutGLSegs(BspBuild &bsp) {
-  Lump *lump = bsp.level.lumps->NewGLLump("GL_SEGS");
-  bsp.level.progress.Tick();
-  SortSegsByIndex(bsp.level);
-  int count = 0;
-  for (const Seg *seg : bsp.level.segs) {
-    if (seg->collapsed) continue;
-    Record<10> record;
-    record.Put16(ClassicVertexNumber(seg->start_vertex));
-    record.Put16(ClassicVertexNumber(seg->end_vertex));
-    record.Put16(seg->linedef ? seg->linedef->index : kNone);
-    record.Put16(seg->side).Put16(PartnerNumber(seg));
-    record.AppendTo(lump);
-    count++;
-  }
+std::vector<uint8_t> GLSegLump(BspBuild &bsp) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(10 * static_cast<size_t>(bsp.next_seg_index));
+  int count = AppendSegRecords(bsp, bytes, SegsWritten::WithMinisegs, "PutGLSegs",
+                               [](const Seg *seg, std::vector<uint8_t> &out) {
+                                 Record<10> record;
+                                 record.Put16(ClassicVertexNumber(seg->start_vertex));
+                                 record.Put16(ClassicVertexNumber(seg->end_vertex));
+                                 record.Put16(seg->linedef ? seg->linedef->index : kNone);
+                                 record.Put16(seg->side).Put16(PartnerNumber(seg));
+                                 record.AppendTo(out);
+                               });
   WarnVanillaOverflow(bsp, "GL segs", count);
-  if (count != bsp.level.next_seg_index)
-    FailInternal("PutGLSegs miscounted (%d != %d)", count, bsp.level.next_seg_index);
+  return bytes;
 }
 
-void PutSubsecLump(BspBuild &bsp, const char *lump_name, bool gl) {
-  bsp.level.progress.Tick();
-  Lump *lump = NewLump(bsp.level, lump_name, gl);
-  for (const Subsector *subsector : bsp.level.subsectors) {
+std::vector<uint8_t> SubsectorLump(BspBuild &bsp, bool gl) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 * static_cast<size_t>(bsp.subsectors.count()));
+  for (const Subsector *subsector : bsp.subsectors) {
     Record<4> record;
     record.Put16(subsector->seg_total).Put16(FirstSegNumber(subsector));
-    record.AppendTo(lump);
+    record.AppendTo(bytes);
   }
-  WarnVanillaOverflow(bsp, gl ? "GL subsectors" : "subsectors", bsp.level.subsectors.count());
+  WarnVanillaOverflow(bsp, gl ? "GL subsectors" : "subsectors", bsp.subsectors.count());
+  return bytes;
 }
 
-void PutNodes(BspBuild &bsp, const char *lump_name, bool gl, const std::vector<Node *> &order) {
-  bsp.level.progress.Tick();
-  Lump *lump = NewLump(bsp.level, lump_name, gl);
+std::vector<uint8_t> NodeLump(BspBuild &bsp, bool gl, const std::vector<Node *> &order) {
+  bsp.progress().Tick();
+  std::vector<uint8_t> bytes;
+  bytes.reserve(28 * order.size());
   for (const Node *node : order) {
     StoredPartition line = PartitionOf(node);
     Record<28> record;
@@ -138,10 +132,11 @@ void PutNodes(BspBuild &bsp, const char *lump_name, bool gl, const std::vector<N
     PutBounds(record, node->right.bounds);
     PutBounds(record, node->left.bounds);
     record.Put16(ChildNumber(node->right)).Put16(ChildNumber(node->left));
-    record.AppendTo(lump);
+    record.AppendTo(bytes);
   }
   int count = static_cast<int>(order.size());
   WarnVanillaOverflow(bsp, gl ? "GL nodes" : "nodes", count);
-  if (count != bsp.level.nodes.count())
-    FailInternal("PutNodes miscounted (%d != %d)", count, bsp.level.nodes.count());
+  if (count != bsp.nodes.count())
+    FailInternal("PutNodes miscounted (%d != %d)", count, bsp.nodes.count());
+  return bytes;
 }

@@ -11,6 +11,7 @@
 
 #include "level/level.h"
 #include "test_host.h"
+#include "bsp/xnod_writer.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_file.h"
 #include "wad/wad_reader.h"
@@ -48,7 +49,7 @@ class NodeWritersTest : public ::testing::Test {
 
   Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *line, int side, int out_index,
                       double angle = 0) {
-    Seg *seg = test().level.AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = line;
@@ -63,11 +64,19 @@ class NodeWritersTest : public ::testing::Test {
     b->twin = a;
   }
 
+  // The extended normal nodes as the level's build stores them.
+  static void StoreXnod(TestLevel &level, const std::vector<Node *> &order, int map_vertices,
+                        bool compress) {
+    level.Store("SEGS", {});
+    level.Store("SSECTORS", {});
+    level.Store("NODES", XnodLump(level.bsp, order, map_vertices, compress));
+  }
+
   // The bytes of a written lump of the current level.
   Bytes Written(const char *name, bool gl) {
     const Lump *lump = nullptr;
     if (!gl) {
-      lump = test().level.lumps->Find(name);
+      lump = test().lumps->Find(name);
     } else if (const Lump *marker = wad.wad.current_level->gl_marker) {
       for (const Lump &entry : marker->gl_lumps)
         if (entry.name == name) lump = &entry;

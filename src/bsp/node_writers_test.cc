@@ -28,9 +28,9 @@ TEST_F(NodeWritersTest, SegsComeOutInNumberOrderWithAngleAndOffset) {
   MakeSeg(near_start, b, line, 0, 0, 90);
   MakeSeg(b, c, wall, 0, 1, 270)->collapsed = 1;
   MakeSeg(c, b, wall, 1, 4, 359.99);
-  test().level.next_seg_index = 3;
+  test().bsp.next_seg_index = 3;
 
-  PutSegs(test().bsp);
+  test().Store("SEGS", SegLump(test().bsp));
   // start, end, angle, linedef, side, offset
   EXPECT_EQ(Fields16(Written("SEGS", false), 12),
             (Records16{{3, 1, 16384, 7, 0, 11},
@@ -47,9 +47,9 @@ TEST_F(NodeWritersTest, SegAnglesTruncateToSixteenBits) {
   Linedef *line = Line(a, b, 0);
   int n = 0;
   for (const auto &c : cases) MakeSeg(a, b, line, 0, n++, c.degrees);
-  test().level.next_seg_index = n;
+  test().bsp.next_seg_index = n;
 
-  PutSegs(test().bsp);
+  test().Store("SEGS", SegLump(test().bsp));
   Records16 records = Fields16(Written("SEGS", false), 12);
   ASSERT_EQ(records.size(), std::size(cases));
   for (size_t i = 0; i < records.size(); i++)
@@ -67,9 +67,9 @@ TEST_F(NodeWritersTest, GLSegsKeepMinisegsAndNamePartners) {
   Seg *mini = MakeSeg(split, b, nullptr, 0, 3);
   Seg *mini_back = MakeSeg(b, split, nullptr, 0, 4);
   Twins(mini, mini_back);
-  test().level.next_seg_index = 5;
+  test().bsp.next_seg_index = 5;
 
-  PutGLSegs(test().bsp);
+  test().StoreGL("GL_SEGS", GLSegLump(test().bsp));
   // start, end, linedef, side, partner
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10),
             (Records16{{0, 0x8000, 3, 0, 1},
@@ -86,9 +86,9 @@ TEST_F(NodeWritersTest, PartnerRemovedByRoundingIsWrittenAsNone) {
   Seg *gone = MakeSeg(c, a, line, 1, RemovedSeg);
   gone->collapsed = 1;
   Twins(kept, gone);
-  test().level.next_seg_index = 1;
+  test().bsp.next_seg_index = 1;
 
-  PutGLSegs(test().bsp);
+  test().StoreGL("GL_SEGS", GLSegLump(test().bsp));
   EXPECT_EQ(Fields16(Written("GL_SEGS", true), 10), (Records16{{0, 1, 0, 0, 0xFFFF}}));
 }
 
@@ -97,9 +97,9 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
   Linedef *line = Line(a, b, 0);
   MakeSeg(a, b, line, 0, 0);
   MakeSeg(b, a, line, 1, -1);
-  test().level.next_seg_index = 1;
+  test().bsp.next_seg_index = 1;
 
-  EXPECT_FATAL(host, PutSegs(test().bsp));
+  EXPECT_FATAL(host, test().Store("SEGS", SegLump(test().bsp)));
   // Named by its place, so the text is the same on every run.
   EXPECT_NE(host.fatal.find("Seg from (64.0,0.0) to (0.0,0.0) never reached a subsector !"),
             std::string::npos)
@@ -109,8 +109,8 @@ TEST_F(NodeWritersTest, UnnumberedSegIsAnInternalError) {
 TEST_F(NodeWritersTest, SegCountMustMatchTheNumbering) {
   Vertex *a = V(0, 0), *b = V(64, 0);
   MakeSeg(a, b, Line(a, b, 0), 0, 0);
-  test().level.next_seg_index = 2;
-  EXPECT_FATAL(host, PutGLSegs(test().bsp));
+  test().bsp.next_seg_index = 2;
+  EXPECT_FATAL(host, test().StoreGL("GL_SEGS", GLSegLump(test().bsp)));
   EXPECT_NE(host.fatal.find("PutGLSegs miscounted (1 != 2)"), std::string::npos);
 }
 
@@ -119,13 +119,13 @@ TEST_F(NodeWritersTest, VertexLumpsInBothGLVersions) {
   V(10.5, -3.25, true);
   V(64, 64);
 
-  PutVertices(test().bsp, "VERTEXES", false);
+  test().Store("VERTEXES", VertexLump(test().bsp, false));
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{-1, 2}, {64, 64}}));
 
-  PutVertices(test().bsp, "GL_VERT", true);
+  test().StoreGL("GL_VERT", VertexLump(test().bsp, true));
   EXPECT_EQ(Fields16(Written("GL_VERT", true), 4, true), (Records16{{10, -3}}));
 
-  PutFixedGLVertices(test().bsp, "gNd2");
+  test().StoreGL("GL_VERT", FixedGLVertexLump(test().bsp, "gNd2"));
   Bytes v2 = Written("GL_VERT", true);
   ASSERT_EQ(v2.size(), 12u);
   EXPECT_EQ(std::string(v2.begin(), v2.begin() + 4), "gNd2");
@@ -141,7 +141,7 @@ TEST_F(NodeWritersTest, VertexNumbersPastBit15StayNormalAndOverflowIsWarned) {
   // The kind of a vertex is kept apart from its number, so normal vertex
   // 32768 is still a normal vertex.
   for (int i = 0; i < 32769; i++) V(i % 100, i / 100);
-  PutVertices(test().bsp, "VERTEXES", false);
+  test().Store("VERTEXES", VertexLump(test().bsp, false));
   EXPECT_EQ(Written("VERTEXES", false).size(), 32769u * 4);
   EXPECT_EQ(host.CountMessages(
                 "Warning: Number of vertices (32769) has OVERFLOWED the normal limit!\n"),
@@ -149,12 +149,12 @@ TEST_F(NodeWritersTest, VertexNumbersPastBit15StayNormalAndOverflowIsWarned) {
   EXPECT_EQ(test().host.report.serious_warnings(), 1);
 
   // Only the map's own vertices, but the warning counts them all.
-  PutVertices(test().bsp, "VERTEXES", false, 3);
+  test().Store("VERTEXES", VertexLump(test().bsp, false, 3));
   EXPECT_EQ(Fields16(Written("VERTEXES", false), 4, true), (Records16{{0, 0}, {1, 0}, {2, 0}}));
   EXPECT_EQ(test().host.report.serious_warnings(), 2);
 
   test().level.normal_vertex_count++;
-  EXPECT_FATAL(host, PutVertices(test().bsp, "VERTEXES", false));
+  EXPECT_FATAL(host, test().Store("VERTEXES", VertexLump(test().bsp, false)));
   EXPECT_NE(host.fatal.find("PutVertices miscounted (32769 != 32770)"), std::string::npos);
 }
 
@@ -165,24 +165,24 @@ TEST_F(NodeWritersTest, SubsectorRecordsGiveCountAndFirstSeg) {
   Seg *third = MakeSeg(a, b, nullptr, 0, 2);
   first->next_seg = second;
   for (auto [list, total] : {std::pair{first, 2}, std::pair{third, 1}}) {
-    Subsector *subsector = test().level.AllocSubsector();
+    Subsector *subsector = test().bsp.AllocSubsector();
     subsector->seg_list = list;
     subsector->seg_total = total;
   }
-  PutSubsecLump(test().bsp, "GL_SSECT", true);
+  test().StoreGL("GL_SSECT", SubsectorLump(test().bsp, true));
   EXPECT_EQ(Fields16(Written("GL_SSECT", true), 4), (Records16{{2, 0}, {1, 2}}));
-  PutSubsecLump(test().bsp, "SSECTORS", false);
+  test().Store("SSECTORS", SubsectorLump(test().bsp, false));
   EXPECT_EQ(Fields16(Written("SSECTORS", false), 4), (Records16{{2, 0}, {1, 2}}));
 }
 
 TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   auto leaf = [this](int number) {
-    Subsector *subsector = test().level.AllocSubsector();
+    Subsector *subsector = test().bsp.AllocSubsector();
     subsector->out_index = number;
     return subsector;
   };
-  Node *root = test().level.AllocNode();
-  Node *left = test().level.AllocNode();
+  Node *root = test().bsp.AllocNode();
+  Node *left = test().bsp.AllocNode();
   *root = Node{10, 20, 40001, -40001, {}, {}, -1, 1};
   root->right = NodeChild{nullptr, leaf(5), BBox{1, 2, 3, 4}};
   root->left = NodeChild{left, nullptr, BBox{-5, -6, 7, 8}};
@@ -190,29 +190,29 @@ TEST_F(NodeWritersTest, NodesAreWrittenChildrenFirstRightBeforeLeft) {
   left->right = NodeChild{nullptr, leaf(0), BBox{0, 0, 0, 0}};
   left->left = NodeChild{nullptr, leaf(1), BBox{0, 0, 0, 0}};
 
-  PutNodes(test().bsp, "GL_NODES", true, NumberNodes(test().bsp, root));
+  test().StoreGL("GL_NODES", NodeLump(test().bsp, true, NumberNodes(test().bsp, root)));
   // x, y, dx, dy, right box (max y, min y, min x, max x), left box, children
   EXPECT_EQ(Fields16(Written("GL_NODES", true), 28, true),
             (Records16{{-3, 4, 7, -9, 0, 0, 0, 0, 0, 0, 0, 0, -32768, -32767},
                        {10, 20, 20000, -20000, 4, 2, 1, 3, 8, -6, -5, 7, -32763, 0}}));
   EXPECT_EQ(left->out_index, 0);
   EXPECT_EQ(root->out_index, 1);
-  EXPECT_EQ(test().level.next_node_index, 2);
+  EXPECT_EQ(test().bsp.next_node_index, 2);
 }
 
 TEST_F(NodeWritersTest, NodeFailures) {
-  PutNodes(test().bsp, "NODES", false, NumberNodes(test().bsp, nullptr));
+  test().Store("NODES", NodeLump(test().bsp, false, NumberNodes(test().bsp, nullptr)));
   EXPECT_TRUE(Written("NODES", false).empty());
 
-  Node *root = test().level.AllocNode();
-  root->left.child_subsector = test().level.AllocSubsector();
+  Node *root = test().bsp.AllocNode();
+  root->left.child_subsector = test().bsp.AllocSubsector();
   EXPECT_FATAL(host, NumberNodes(test().bsp, root));
   EXPECT_NE(host.fatal.find("Bad right child in node 0"), std::string::npos);
 
-  Node *orphan = test().level.AllocNode();
+  Node *orphan = test().bsp.AllocNode();
   orphan->right.child_subsector = root->left.child_subsector;
   orphan->left.child_subsector = root->left.child_subsector;
-  EXPECT_FATAL(host, PutNodes(test().bsp, "NODES", false, NumberNodes(test().bsp, orphan)));
+  EXPECT_FATAL(host, test().Store("NODES", NodeLump(test().bsp, false, NumberNodes(test().bsp, orphan))));
   EXPECT_NE(host.fatal.find("PutNodes miscounted (1 != 2)"), std::string::npos);
 }
 

@@ -10,10 +10,10 @@
 #ifndef TARVIK_BSP_PARTITION_LINE_H
 #define TARVIK_BSP_PARTITION_LINE_H
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // The line of a real seg (one with a linedef) as a partition
-// (`DividingLine`, level/records.h): the seg's cached one when it has it,
+// (`DividingLine`, bsp/bsp_records.h): the seg's cached one when it has it,
 // else worked out; a seg of no linedef gives its own line.
 DividingLine LineOfPartition(const Seg *seg);
 

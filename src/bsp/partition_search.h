@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 #include "base/progress.h"
 #include "base/thread_crew.h"
 #include "bsp/seg_scan.h"

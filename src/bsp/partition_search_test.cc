@@ -54,7 +54,7 @@ LRoom MakeLRoom(TestLevel &test, int rotation, double size = 1) {
   AddLoop(test, corners, AddSector(test));
   MakeSegs(test.bsp, BlockGridArea(test.grid));
   Seg *walls[6];
-  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = test.level.SegAt(i);
+  for (int i = 0; i < 6; i++) walls[(i + rotation) % 6] = test.bsp.SegAt(i);
   return {walls[0], walls[1], walls[2], walls[3], walls[4], walls[5]};
 }
 
@@ -83,7 +83,7 @@ SegTally Tally(const SegBlock *top, const Seg *candidate) {
 }
 
 SegBlock *Root(TestLevel &test) {
-  Seg *seg = test.level.SegAt(0);
+  Seg *seg = test.bsp.SegAt(0);
   SegBlock *b = seg->owner_block;
   while (b->parent) b = b->parent;
   return b;
@@ -98,7 +98,7 @@ TEST(ChoosePartition, ConvexRoomNeedsNoPartition) {
   AddLoop(test, {{0, 0}, {0, 64}, {64, 64}, {64, 0}}, AddSector(test));
   SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
   for (Seg *seg : SegsInOrder(root)) EXPECT_EQ(Score(root, seg), -1);
-  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor, root, 0), nullptr);
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 0), nullptr);
 }
 
 TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
@@ -123,7 +123,7 @@ TEST(ChoosePartition, LShapedRoomCutsAtTheInnerCornerFirstInCandidateOrder) {
       EXPECT_EQ(Score(root, wall), -1);
     EXPECT_EQ(Score(root, room.I1), 800);
     EXPECT_EQ(Score(root, room.I2), 800);
-    Seg *chosen = ChoosePartition(test.host.progress, test.bsp.split_factor, root, 5);
+    Seg *chosen = ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5);
     EXPECT_EQ(chosen, FirstOf(root, room.I1, room.I2));
     EXPECT_EQ(chosen, std::string(c.expected) == "I1" ? room.I1 : room.I2)
         << c.rotation << " " << c.size << " " << c.columns;
@@ -146,12 +146,12 @@ TEST(ChoosePartition, TwoSidedDividerCostsNothing) {
   AddLine(test, s, sw, west);
   AddLine(test, s, n, east, west);
   SegBlock *root = MakeSegs(test.bsp, BlockGridArea(test.grid));
-  Seg *divider = test.level.SegAt(6);
-  Seg *twin = test.level.SegAt(7);
-  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, test.level.SegAt(i)), -1) << i;
+  Seg *divider = test.bsp.SegAt(6);
+  Seg *twin = test.bsp.SegAt(7);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(Score(root, test.bsp.SegAt(i)), -1) << i;
   EXPECT_EQ(Score(root, divider), 0);
   EXPECT_EQ(Score(root, twin), 0);
-  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor, root, 5), FirstOf(root, divider, twin));
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), FirstOf(root, divider, twin));
 }
 
 // The terms of one seg measured against the line x = 0 pointing north
@@ -399,7 +399,7 @@ TEST(ChoosePartition, ProgressStepsByDepth) {
     progress.ShowLevelAt(40);
     host.display.clear();
     host.ticks = 0;
-    EXPECT_EQ(ChoosePartition(progress, test.bsp.split_factor, block, c.depth), nullptr);
+    EXPECT_EQ(ChoosePartition(progress, test.bsp.split_factor(), block, c.depth), nullptr);
     // Bar 1 ends at the steps given in all.
     if (c.total > 0) {
       EXPECT_EQ(host.display[host.display.size() - 2],
@@ -424,7 +424,7 @@ TEST(ChoosePartition, ACancelRequestStopsTheScan) {
   MakeLRoom(test, 0);
   SegBlock *root = Root(test);
   host.comms.cancel_requested = 1;
-  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor, root, 5), nullptr);
+  EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), nullptr);
   EXPECT_EQ(host.ticks, 1);  // from MakeSegs only
 }
 
@@ -463,7 +463,7 @@ TEST(ChoosePartition, ACancelDuringTheScanKeepsWhatWasFoundBefore) {
   for (const Case &c : cases) {
     host.comms.cancel_requested = 0;
     host.ticks_before_cancel = c.cancel_at_tick;
-    EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor, root, 5), c.expected) << c.cancel_at_tick;
+    EXPECT_EQ(ChoosePartition(test.host.progress, test.bsp.split_factor(), root, 5), c.expected) << c.cancel_at_tick;
     EXPECT_EQ(host.ticks_before_cancel, 0) << "ticks after the request";
   }
 }

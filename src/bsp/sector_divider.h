@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 struct SectorDivider {
   int x, y;    // a whole point of the line

@@ -45,7 +45,7 @@ int CornerSide(const Seg *partition, double x, double y) {
 }  // namespace
 
 SegBlock *TakeBlock(BspBuild &bsp) {
-  BlockPool &pool = bsp.blocks;
+  BlockPool &pool = bsp.blocks();
   SegBlock *block = pool.free_list;
   if (!block) return &pool.arena.emplace_back();  // value-initialised: all zero
   pool.free_list = block->children[0];
@@ -100,7 +100,7 @@ void RecycleBlock(BspBuild &bsp, SegBlock *block) {
   block->seg_list = nullptr;
   for (SegBlock *child : block->children)
     if (child) RecycleBlock(bsp, child);
-  BlockPool &pool = bsp.blocks;
+  BlockPool &pool = bsp.blocks();
   block->children[0] = pool.free_list;
   pool.free_list = block;
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // The extremes of the ends of a set of segs, and the box they round out to
 // (an empty set gives the inverted box 32767, 32767, -32768, -32768).

@@ -17,9 +17,9 @@ namespace {
 constexpr double MIN_MINISEG_LENGTH = 0.2;
 
 Intersection *TakeCut(BspBuild &bsp) {
-  if (!bsp.cuts.free_list) return bsp.cuts.store.Alloc();
-  Intersection *cut = bsp.cuts.free_list;
-  bsp.cuts.free_list = cut->next_cut;
+  if (!bsp.cuts().free_list) return bsp.cuts().store.Alloc();
+  Intersection *cut = bsp.cuts().free_list;
+  bsp.cuts().free_list = cut->next_cut;
   return cut;
 }
 
@@ -65,7 +65,7 @@ void SplitPoint(const Seg *seg, const Seg *partition, double a, double b, double
 // that side: a wall along the line, or the piece of a line the partition
 // was chosen from. A miniseg there would run along the same edge.
 bool Covered(const BspBuild &bsp, int side, const Intersection *c, const Intersection *d) {
-  for (const CoveredStretch &stretch : bsp.covered)
+  for (const CoveredStretch &stretch : bsp.covered())
     if (stretch.side == side && stretch.from <= c->distance_along + LINE_TOLERANCE &&
         stretch.to >= d->distance_along - LINE_TOLERANCE)
       return true;
@@ -73,7 +73,7 @@ bool Covered(const BspBuild &bsp, int side, const Intersection *c, const Interse
 }
 
 Seg *MakeMiniseg(BspBuild &bsp, Vertex *from, Vertex *to, Sector *sector, const Seg *partition) {
-  Seg *seg = bsp.level.AllocSeg();
+  Seg *seg = bsp.AllocSeg();
   seg->start_vertex = from;
   seg->end_vertex = to;
   seg->sector = sector;
@@ -121,7 +121,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
   const Vertex *cv = c->vertex;
   const Vertex *dv = d->vertex;
   if (gap < MIN_MINISEG_LENGTH) {
-    bsp.level.report.MinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
+    bsp.report().MinorWarning("Skipping very short seg (len=%1.3f) near (%1.1f,%1.1f)\n", gap, cv->x, cv->y);
     return;
   }
 
@@ -130,7 +130,7 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
     // by design: its mismatches are no news.
     const bool divides_sectors = partition->linedef == nullptr;
     if (!divides_sectors && (c->ahead_right != d->back_left || c->ahead_left != d->back_right))
-      bsp.level.report.MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
+      bsp.report().MinorWarning("Sector mismatch between (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n", cv->x, cv->y,
                        dv->x, dv->y);
     // Minisegs along such a line face whichever sector each side ends up
     // with: not known here.
@@ -143,10 +143,10 @@ void CloseGap(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock *rig
   // both sides are closed all the same, so that no GL subsector is left
   // with a hole; which sector the minisegs face is not known.
   if (c->opens_ahead)
-    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.report().MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      c->ahead_right->index, cv->x, cv->y, dv->x, dv->y);
   else
-    bsp.level.report.MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
+    bsp.report().MinorWarning("Sector #%d is unclosed near (%1.1f,%1.1f) -> (%1.1f,%1.1f)\n",
                      d->back_left->index, dv->x, dv->y, cv->x, cv->y);
   MakeMinisegPair(bsp, partition, left, right, c, d, nullptr, nullptr, extremes);
 }
@@ -159,7 +159,7 @@ constexpr int LEFT = 1;
   double from = AlongDistance(partition, seg->start_x, seg->start_y);
   double to = AlongDistance(partition, seg->end_x, seg->end_y);
   if (from > to) std::swap(from, to);
-  bsp.covered.push_back({from, to, side});
+  bsp.covered().push_back({from, to, side});
 }
 
 // A block of the divided tree as the walk passes it, and the blocks at the
@@ -236,7 +236,7 @@ void CountPlace(Place *place) {
 // reaches them.
 void WalkBlock(BspBuild &bsp, SegBlock *block, Place *place, const Seg *partition, SideFiling *filing,
                Intersection **cuts, SplitWatcher *watcher) {
-  bsp.level.progress.Tick();
+  bsp.progress().Tick();
 
   while (Seg *seg = block->seg_list) {
     block->seg_list = seg->next_seg;
@@ -272,7 +272,7 @@ void SeparateSegs(BspBuild &bsp, SegBlock *block, const Seg *partition, SegBlock
                     {right, left},
                     {extremes ? &extremes->right : nullptr, extremes ? &extremes->left : nullptr},
                     nullptr};
-  bsp.covered.clear();
+  bsp.covered().clear();
   Place top{nullptr, 0, {right, left}, {0, 0}, {0, 0}};
   bool same_places = SameBox(block, left) && SameBox(block, right);
   WalkBlock(bsp, block, same_places ? &top : nullptr, partition, &filing, cuts, watcher);
@@ -369,7 +369,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
   Vertex *vertex = MakeSplitVertex(bsp, seg, x, y);
   if (watcher) watcher->SegChanging(seg);
 
-  Seg *piece = bsp.level.AllocSeg();
+  Seg *piece = bsp.AllocSeg();
   *piece = *seg;
   piece->next_seg = nullptr;
   ForgetTallies(piece);
@@ -387,7 +387,7 @@ Seg *BreakSeg(BspBuild &bsp, Seg *seg, double x, double y, SplitWatcher *watcher
   if (twin->owner_block) CountSegInChain(twin->owner_block, twin);
   if (watcher) watcher->SegChanging(twin);
 
-  Seg *twin_piece = bsp.level.AllocSeg();
+  Seg *twin_piece = bsp.AllocSeg();
   *twin_piece = *twin;
   ForgetTallies(twin_piece);
   piece->twin = twin_piece;
@@ -409,12 +409,13 @@ void RecordIntersection(BspBuild &bsp, Intersection **cuts, Vertex *vertex, cons
   cut->vertex = vertex;
   cut->distance_along = AlongDistance(partition, vertex->x, vertex->y);
 
-  ProbeResult back = ProbeVertex(vertex, -partition->delta_x, -partition->delta_y);
+  const VertexTip *tips = bsp.tips().First(vertex);
+  ProbeResult back = ProbeVertex(tips, vertex, -partition->delta_x, -partition->delta_y);
   cut->opens_back = back.open;
   cut->back_left = back.left;
   cut->back_right = back.right;
 
-  ProbeResult ahead = ProbeVertex(vertex, partition->delta_x, partition->delta_y);
+  ProbeResult ahead = ProbeVertex(tips, vertex, partition->delta_x, partition->delta_y);
   cut->opens_ahead = ahead.open;
   cut->ahead_left = ahead.left;
   cut->ahead_right = ahead.right;
@@ -427,10 +428,10 @@ void MakeMinisegs(BspBuild &bsp, const Seg *partition, SegBlock *left, SegBlock 
   for (const Intersection *c = *cuts; c && c->next_cut; c = c->next_cut)
     CloseGap(bsp, partition, left, right, c, c->next_cut, extremes);
 
-  bsp.covered.clear();
+  bsp.covered().clear();
   while (Intersection *cut = *cuts) {
     *cuts = cut->next_cut;
-    cut->next_cut = bsp.cuts.free_list;
-    bsp.cuts.free_list = cut;
+    cut->next_cut = bsp.cuts().free_list;
+    bsp.cuts().free_list = cut;
   }
 }

@@ -5,7 +5,7 @@
 
 #include "bsp/bsp_build.h"
 #include "bsp/seg_blocks.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // Told of every seg a split is about to change (the seg and its twin),
 // while it still has its old values.

@@ -210,7 +210,7 @@ TEST_F(SegDivisionTest, TwoSidedLineIsSplitOnceForBothSides) {
   EXPECT_EQ(right_segs[0]->twin, right_segs[1]);
   for (Seg *seg : left_segs) EXPECT_LE(std::max(seg->start_x, seg->end_x), 4);
   for (Seg *seg : right_segs) EXPECT_GE(std::min(seg->start_x, seg->end_x), 4);
-  EXPECT_EQ(test().level.segs.count(), 5);  // four pieces and the partition
+  EXPECT_EQ(test().bsp.segs.count(), 5);  // four pieces and the partition
   ASSERT_EQ(CutsOf(cuts).size(), 1u);
   EXPECT_TRUE(Near(cuts->vertex, 4, 0));
   EXPECT_EQ(cuts->vertex->ref_count, 4);
@@ -303,12 +303,12 @@ class SideTreeTest : public SegDivisionTest {
 
 TEST_F(SideTreeTest, DivisionGivesTheTreesOfFilingEverySegFromTheTop) {
   std::string refiled = DivideAndDescribe(true);
-  int refiled_segs = test().level.segs.count();
+  int refiled_segs = test().bsp.segs.count();
   StartAgain();
   std::string divided = DivideAndDescribe(false);
 
   EXPECT_EQ(divided, refiled);
-  EXPECT_EQ(test().level.segs.count(), refiled_segs);
+  EXPECT_EQ(test().bsp.segs.count(), refiled_segs);
   // The fixture does what it is for: splits, and blocks below the top.
   EXPECT_GT(refiled_segs, 45);
   EXPECT_NE(refiled.find("[0,0,1024,2048"), std::string::npos);
@@ -327,7 +327,7 @@ TEST_F(SegDivisionTest, BreakingASegSplitsItsTwinWhereverTheTwinIs) {
     g->twin = twin;
     twin->twin = g;
 
-    Subsector *sub = test().level.AllocSubsector();
+    Subsector *sub = test().bsp.AllocSubsector();
     SegBlock *block = nullptr;
     if (in_subsector) {
       // A subsector finished earlier holds the twin, then another seg.
@@ -379,9 +379,9 @@ TEST_F(SegDivisionTest, IntersectionsStayInOrderAlongThePartition) {
   // A second vertex at (5, 0): intersections are told apart by identity.
   Vertex *twin_place = test().level.AllocVertex();
   twin_place->x = 5;
-  VertexTip *tip = test().level.AllocVertexTip();
+  VertexTip *tip = test().bsp.AllocVertexTip();
   tip->angle = 90;
-  AddTip(twin_place, tip);
+  AddTip(test().bsp.tips(), twin_place, tip);
 
   RecordIntersection(test().bsp, &cuts, VertexAtPoint(5, 0), partition);
   RecordIntersection(test().bsp, &cuts, VertexAtPoint(-3, 0), partition);
@@ -414,16 +414,16 @@ class MinisegGapTest : public SegDivisionTest {
     Vertex *v = test().level.AllocVertex();
     v->x = x;
     v->index = test().level.vertices.count() - 1;
-    VertexTip *north = test().level.AllocVertexTip();
+    VertexTip *north = test().bsp.AllocVertexTip();
     north->angle = 90;
     north->left_sector = west;
     north->right_sector = east;
-    AddTip(v, north);
-    VertexTip *south = test().level.AllocVertexTip();
+    AddTip(test().bsp.tips(), v, north);
+    VertexTip *south = test().bsp.AllocVertexTip();
     south->angle = 270;
     south->left_sector = east;
     south->right_sector = west;
-    AddTip(v, south);
+    AddTip(test().bsp.tips(), v, south);
     return v;
   }
 

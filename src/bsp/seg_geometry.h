@@ -2,7 +2,7 @@
 #ifndef TARVIK_BSP_SEG_GEOMETRY_H
 #define TARVIK_BSP_SEG_GEOMETRY_H
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 double AngleOf(double dx, double dy);
 void RecalcSeg(Seg *seg);

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // Segs ending closer than this to a partition line are near it, and cost
 // more the closer they come.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bsp/partition_line.h"
+#include "bsp/bsp_records.h"
 #include "bsp/seg_place.h"
-#include "level/records.h"
 
 // Absolute slack, in units of the distance numerator, for rounding when a
 // whole group is settled from its box corners.

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // The segs of a block tree, in the order the build walks them, into `segs`
 // (cleared first): a leaf's segs, gathered once for the checks below.

@@ -98,7 +98,7 @@ void CloseOpenChain(BspBuild &bsp, Subsector *subsector) {
   for (const Seg *seg : chain)
     if (PerpDistance(&closing, seg->start_x, seg->start_y) < -LINE_TOLERANCE) return;
 
-  Seg *miniseg = bsp.level.AllocSeg();
+  Seg *miniseg = bsp.AllocSeg();
   miniseg->start_vertex = from;
   miniseg->end_vertex = to;
   miniseg->sector = chain.front()->sector;

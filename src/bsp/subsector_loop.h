@@ -4,7 +4,7 @@
 #define TARVIK_BSP_SUBSECTOR_LOOP_H
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // Corners of a sliver can lie within the clockwise sort's tolerance of each
 // other as seen from the middle, and then keep their incoming order. When

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 #include "bsp/partition_line.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_scan.h"

@@ -18,7 +18,7 @@ namespace {
 void NumberSegs(BspBuild &bsp, Subsector *subsector) {
   subsector->seg_total = 0;
   for (Seg *seg = subsector->seg_list; seg; seg = seg->next_seg) {
-    seg->out_index = bsp.level.next_seg_index++;
+    seg->out_index = bsp.next_seg_index++;
     subsector->seg_total++;
   }
 }
@@ -36,7 +36,7 @@ void CheckClosure(BspBuild &bsp, const Subsector *subsector) {
     segs++;
   }
   if (gaps > 0)
-    bsp.level.report.MinorWarning("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n",
+    bsp.report().MinorWarning("Subsector #%d near (%1.1f,%1.1f) is not closed (%d gaps, %d segs)\n",
                      subsector->out_index, subsector->middle_x, subsector->middle_y, gaps,
                      segs);
 }
@@ -72,9 +72,9 @@ void RelinkSegs(Subsector *subsector, Drop drop) {
 }  // namespace
 
 void OrderAllSubsectors(BspBuild &bsp) {
-  bsp.level.progress.Tick();
-  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
-    Subsector *subsector = bsp.level.SubsectorAt(n);
+  bsp.progress().Tick();
+  for (int n = 0; n < bsp.subsectors.count(); n++) {
+    Subsector *subsector = bsp.SubsectorAt(n);
     ClockwiseOrder(subsector);
     CloseOpenChain(bsp, subsector);
     NumberSegs(bsp, subsector);
@@ -96,8 +96,8 @@ void WarnIfTwoSectors(BspBuild &bsp, const Subsector *subsector) {
     if (!seg->linedef || !seg->sector) continue;
     if (!first) first = seg->sector;
     if (seg->sector == first) continue;
-    bsp.level.report.Warning("Subsector #%d of %s near (%1.1f,%1.1f) faces sectors #%d and #%d, and no line of it divides them\n",
-                             subsector->out_index, bsp.level.name().c_str(), subsector->middle_x,
+    bsp.report().Warning("Subsector #%d of %s near (%1.1f,%1.1f) faces sectors #%d and #%d, and no line of it divides them\n",
+                             subsector->out_index, bsp.level().name().c_str(), subsector->middle_x,
                              subsector->middle_y, first->index, seg->sector->index);
     return;
   }
@@ -115,11 +115,11 @@ void CheckSubsectorSectors(BspBuild &bsp, Subsector *subsector) {
   for (const Seg *seg = reference->next_seg; seg; seg = seg->next_seg) {
     if (!IsPlainSector(seg->sector) || seg->sector == expected) continue;
     if (seg->linedef)
-      bsp.level.report.MinorWarning("Sector #%d has sidedef facing #%d (line #%d) near (%1.0f,%1.0f).\n",
+      bsp.report().MinorWarning("Sector #%d has sidedef facing #%d (line #%d) near (%1.0f,%1.0f).\n",
                        expected->index, seg->sector->index, seg->linedef->index,
                        subsector->middle_x, subsector->middle_y);
     else
-      bsp.level.report.MinorWarning("Sector #%d has sidedef facing #%d near (%1.0f,%1.0f).\n",
+      bsp.report().MinorWarning("Sector #%d has sidedef facing #%d near (%1.0f,%1.0f).\n",
                        expected->index, seg->sector->index, subsector->middle_x,
                        subsector->middle_y);
   }
@@ -163,20 +163,20 @@ void SnapSubsecSegs(BspBuild &bsp, Subsector *subsector) {
 }  // namespace
 
 void SnapAllSubsecs(BspBuild &bsp) {
-  bsp.level.next_seg_index = 0;
-  bsp.level.progress.Tick();
-  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
-    Subsector *subsector = bsp.level.SubsectorAt(n);
+  bsp.next_seg_index = 0;
+  bsp.progress().Tick();
+  for (int n = 0; n < bsp.subsectors.count(); n++) {
+    Subsector *subsector = bsp.SubsectorAt(n);
     SnapSubsecSegs(bsp, subsector);
     NumberSegs(bsp, subsector);
   }
 }
 
 void DropMinisegs(BspBuild &bsp) {
-  bsp.level.progress.Tick();
-  bsp.level.next_seg_index = 0;
-  for (int n = 0; n < bsp.level.subsectors.count(); n++) {
-    Subsector *subsector = bsp.level.SubsectorAt(n);
+  bsp.progress().Tick();
+  bsp.next_seg_index = 0;
+  for (int n = 0; n < bsp.subsectors.count(); n++) {
+    Subsector *subsector = bsp.SubsectorAt(n);
     RelinkSegs(subsector, [](const Seg *seg) { return seg->linedef == nullptr; });
     if (!subsector->seg_list)
       FailInternal("Subsector %d normalised to being EMPTY", subsector->out_index);

@@ -4,7 +4,7 @@
 #define TARVIK_BSP_TREE_FINISHING_H
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 void OrderAllSubsectors(BspBuild &bsp);
 void CheckSubsectorSectors(BspBuild &bsp, Subsector *subsector);

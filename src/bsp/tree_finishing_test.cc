@@ -49,7 +49,7 @@ class TreeFinishingTest : public ::testing::Test {
   // linedef none makes a miniseg.
   Seg *MakeSeg(Vertex *start, Vertex *end, Linedef *linedef = nullptr,
                Sector *sector = nullptr) {
-    Seg *seg = test().level.AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = start;
     seg->end_vertex = end;
     seg->linedef = linedef;
@@ -59,8 +59,8 @@ class TreeFinishingTest : public ::testing::Test {
   }
 
   Subsector *MakeSubsector(const std::vector<Seg *> &segs) {
-    Subsector *subsector = test().level.AllocSubsector();
-    subsector->out_index = test().level.subsectors.count() - 1;
+    Subsector *subsector = test().bsp.AllocSubsector();
+    subsector->out_index = test().bsp.subsectors.count() - 1;
     double sx = 0, sy = 0;
     for (size_t i = 0; i < segs.size(); i++) {
       segs[i]->next_seg = i + 1 < segs.size() ? segs[i + 1] : nullptr;
@@ -109,7 +109,7 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   EXPECT_EQ(Numbers(triangle), (std::vector<int>{4, 5, 6}));
   EXPECT_EQ(square->seg_total, 4);
   EXPECT_EQ(triangle->seg_total, 3);
-  EXPECT_EQ(test().level.next_seg_index, 7);
+  EXPECT_EQ(test().bsp.next_seg_index, 7);
   EXPECT_EQ(test().host.report.minor_warnings(), 0) << host.AllMessages();
 
   DropMinisegs(test().bsp);
@@ -119,7 +119,7 @@ TEST_F(TreeFinishingTest, NumbersSegsInSubsectorOrderThenRenumbersRealSegs) {
   EXPECT_EQ(triangle->seg_total, 2);
   EXPECT_EQ(square_mini->out_index, RemovedSeg);
   EXPECT_EQ(triangle_mini->out_index, RemovedSeg);
-  EXPECT_EQ(test().level.next_seg_index, 5);
+  EXPECT_EQ(test().bsp.next_seg_index, 5);
 }
 
 TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
@@ -134,7 +134,7 @@ TEST_F(TreeFinishingTest, ClosureCheckComparesPositionsNotVertexRecords) {
   OrderAllSubsectors(test().bsp);
   EXPECT_EQ(test().host.report.minor_warnings(), 1);
   ASSERT_EQ(host.messages.size(), 1u);
-  const Subsector *open = test().level.SubsectorAt(1);
+  const Subsector *open = test().bsp.SubsectorAt(1);
   EXPECT_EQ(host.messages[0],
             FormatText("Warning: Subsector #1 near (%1.1f,%1.1f) is not closed (1 gaps, 3 segs)\n",
                        open->middle_x, open->middle_y));
@@ -170,14 +170,14 @@ TEST_F(TreeFinishingTest, RoundingDropsSegsThatShrinkToAPoint) {
   Seg *tiny_mini = MakeSeg(b, c);
   Seg *long_wall = MakeSeg(c, V(40, 40), Line(1));
   Subsector *subsector = MakeSubsector({tiny_wall, tiny_mini, long_wall});
-  test().level.next_seg_index = 3;
+  test().bsp.next_seg_index = 3;
 
   SnapAllSubsecs(test().bsp);
   EXPECT_EQ(subsector->seg_list, long_wall);
   EXPECT_EQ(long_wall->next_seg, nullptr);
   EXPECT_EQ(long_wall->out_index, 0);
   EXPECT_EQ(subsector->seg_total, 1);
-  EXPECT_EQ(test().level.next_seg_index, 1);
+  EXPECT_EQ(test().bsp.next_seg_index, 1);
   for (const Seg *dropped : {tiny_wall, tiny_mini}) {
     EXPECT_TRUE(dropped->collapsed);
     EXPECT_EQ(dropped->out_index, RemovedSeg);
@@ -240,11 +240,11 @@ TEST_F(TreeFinishingTest, InternalErrorsForSubsectorsLeftWithoutWalls) {
 }
 
 TEST_F(TreeFinishingTest, TreeHeightCountsSubsectorLeavesAsOne) {
-  Subsector *leaf = test().level.AllocSubsector();
-  Node *lower = test().level.AllocNode();
+  Subsector *leaf = test().bsp.AllocSubsector();
+  Node *lower = test().bsp.AllocNode();
   lower->right.child_subsector = leaf;
   lower->left.child_subsector = leaf;
-  Node *root = test().level.AllocNode();
+  Node *root = test().bsp.AllocNode();
   root->right.child_subsector = leaf;
   root->left.child_node = lower;
 

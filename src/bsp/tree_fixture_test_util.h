@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_geometry.h"
@@ -74,7 +74,7 @@ class TreeFixture : public ::testing::Test {
 
   // A seg along one side of a line, with its cached values, in no block.
   Seg *SideSeg(Linedef *line, int side) {
-    Seg *seg = test().level.AllocSeg();
+    Seg *seg = test().bsp.AllocSeg();
     seg->start_vertex = side == 0 ? line->start_vertex : line->end_vertex;
     seg->end_vertex = side == 0 ? line->end_vertex : line->start_vertex;
     seg->linedef = line;

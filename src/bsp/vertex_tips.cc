@@ -11,28 +11,29 @@
 namespace {
 
 void NumberNormal(BspBuild &bsp, Vertex *vertex) {
-  vertex->index = bsp.level.normal_vertex_count++;
+  vertex->index = bsp.level().normal_vertex_count++;
 }
 
 void NumberGL(BspBuild &bsp, Vertex *vertex) {
-  vertex->index = bsp.level.gl_vertex_count++;
+  vertex->index = bsp.level().gl_vertex_count++;
   vertex->is_gl = true;
 }
 
 void AddNewTip(BspBuild &bsp, Vertex *vertex, double angle, Sector *left, Sector *right) {
-  VertexTip *tip = bsp.level.AllocVertexTip();
+  VertexTip *tip = bsp.AllocVertexTip();
   tip->angle = angle;
   tip->left_sector = left;
   tip->right_sector = right;
-  AddTip(vertex, tip);
+  AddTip(bsp.tips(), vertex, tip);
 }
 
 Sector *SideSector(const Sidedef *side) { return side ? side->sector : nullptr; }
 
 }  // namespace
 
-void AddTip(Vertex *vertex, VertexTip *tip) {
-  VertexTip *current = vertex->tip_list;
+void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip) {
+  VertexTip *&first = tips.FirstOf(vertex);
+  VertexTip *current = first;
   while (current && current->next_tip) current = current->next_tip;
 
   // Walking back from the tail keeps tips within the tolerance of each
@@ -44,15 +45,16 @@ void AddTip(Vertex *vertex, VertexTip *tip) {
     tip->next_tip = current->next_tip;
     current->next_tip = tip;
   } else {
-    tip->next_tip = vertex->tip_list;
-    vertex->tip_list = tip;
+    tip->next_tip = first;
+    first = tip;
   }
   if (tip->next_tip) tip->next_tip->prev_tip = tip;
 }
 
 void BuildVertexTips(BspBuild &bsp) {
-  bsp.level.progress.Tick();
-  for (Linedef *line : bsp.level.linedefs) {
+  bsp.progress().Tick();
+  bsp.tips().Reserve(static_cast<size_t>(bsp.level().vertices.count()));
+  for (Linedef *line : bsp.level().linedefs) {
     Sector *left = SideSector(line->left_side);
     Sector *right = SideSector(line->right_side);
     Vertex *start = line->start_vertex;
@@ -62,19 +64,19 @@ void BuildVertexTips(BspBuild &bsp) {
   }
 }
 
-ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
+ProbeResult ProbeVertex(const VertexTip *first, const Vertex *vertex, double dx, double dy) {
   double angle = AngleOf(dx, dy);
 
-  for (const VertexTip *tip = vertex->tip_list; tip; tip = tip->next_tip) {
+  for (const VertexTip *tip = first; tip; tip = tip->next_tip) {
     if (std::fabs(tip->angle - angle) < TIP_TOLERANCE)
       return ProbeResult{0, tip->left_sector, tip->right_sector};  // a wall lies along it
   }
 
-  if (!vertex->tip_list) FailInternal("Vertex %d has no tips !", vertex->index);
+  if (!first) FailInternal("Vertex %d has no tips !", vertex->index);
 
   // The direction lies in the gap just clockwise of the first tip beyond it,
   // or, past the last tip, in the gap that wraps through 0.
-  const VertexTip *tip = vertex->tip_list;
+  const VertexTip *tip = first;
   Sector *sector = nullptr;
   for (;;) {
     if (tip->angle > angle + TIP_TOLERANCE) {
@@ -90,17 +92,13 @@ ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy) {
   return ProbeResult{sector ? 1 : 0, sector, sector};
 }
 
-namespace {
-
-Vertex *VertexAt(BspBuild &bsp, double x, double y) {
-  if (!bsp.vertex_at_filled) {
-    for (Vertex *vertex : bsp.level.vertices) bsp.vertex_at.Add(vertex);
-    bsp.vertex_at_filled = true;
+Vertex *BspBuild::VertexAt(double x, double y) {
+  if (!vertex_at_filled_) {
+    for (Vertex *vertex : level_.vertices) vertex_at_.Add(vertex);
+    vertex_at_filled_ = true;
   }
-  return bsp.vertex_at.Find(x, y);
+  return vertex_at_.Find(x, y);
 }
-
-}  // namespace
 
 uint64_t VertexPlaces::Bits(double v) {
   v += 0.0;  // -0 becomes +0: one place
@@ -149,38 +147,84 @@ void VertexPlaces::Grow() {
     if (slot.vertex) Add(slot.vertex);
 }
 
+// The address's bits stirred as VertexPlaces stirs a place's.
+size_t VertexTipLists::Home(const Vertex *vertex) const {
+  uint64_t z = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(vertex)) ^ 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  return static_cast<size_t>(z) & (slots_.size() - 1);
+}
+
+VertexTip *VertexTipLists::First(const Vertex *vertex) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t i = Home(vertex);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot &slot = slots_[i];
+    if (slot.vertex == vertex) return slot.first;
+    if (!slot.vertex) return nullptr;
+  }
+}
+
+VertexTip *&VertexTipLists::FirstOf(const Vertex *vertex) {
+  if (2 * (count_ + 1) > slots_.size()) Grow(slots_.empty() ? 1024 : 2 * slots_.size());
+  size_t i = Home(vertex);
+  while (slots_[i].vertex && slots_[i].vertex != vertex) i = (i + 1) & (slots_.size() - 1);
+  if (!slots_[i].vertex) {
+    slots_[i] = {vertex, nullptr};
+    count_++;
+  }
+  return slots_[i].first;
+}
+
+void VertexTipLists::Reserve(size_t vertices) {
+  size_t size = 1024;
+  while (size < 2 * vertices) size *= 2;
+  if (size > slots_.size()) Grow(size);
+}
+
+void VertexTipLists::Grow(size_t size) {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(size, Slot{nullptr, nullptr});
+  for (const Slot &slot : old) {
+    if (!slot.vertex) continue;
+    size_t i = Home(slot.vertex);
+    while (slots_[i].vertex) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = slot;
+  }
+}
+
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y) {
-  const bool v1 = bsp.v1_gl_vertices != 0;
+  const bool v1 = bsp.v1_gl_vertices() != 0;
   Sector *twin_sector = seg->twin ? seg->twin->sector : nullptr;
   Sector *own_sector = seg->sector;
 
   // A split exactly at a vertex that is there already (a line's end on the
   // middle of another, or two lines split at one point) takes it: the segs
   // that meet there then share their vertex, in every node form.
-  if (Vertex *there = VertexAt(bsp, x, y)) {
+  if (Vertex *there = bsp.VertexAt(x, y)) {
     there->ref_count += seg->twin ? 4 : 2;
     AddNewTip(bsp, there, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
     AddNewTip(bsp, there, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
     return there;
   }
 
-  Vertex *vertex = bsp.level.AllocVertex();
+  Vertex *vertex = bsp.level().AllocVertex();
   vertex->x = x;
   vertex->y = y;
   vertex->ref_count = seg->twin ? 4 : 2;
-  if (bsp.level.make_gl_nodes && (!v1 || !bsp.level.make_normal_nodes))
+  if (bsp.level().make_gl_nodes && (!v1 || !bsp.level().make_normal_nodes))
     NumberGL(bsp, vertex);
   else
     NumberNormal(bsp, vertex);
 
   AddNewTip(bsp, vertex, AngleOf(-seg->delta_x, -seg->delta_y), own_sector, twin_sector);
   AddNewTip(bsp, vertex, AngleOf(seg->delta_x, seg->delta_y), twin_sector, own_sector);
-  bsp.vertex_at.Add(vertex);
+  bsp.AddVertexPlace(vertex);
 
   // The normal nodes need a normal-numbered vertex at the same place, since
   // the GL one is numbered in GL_VERT only.
-  if (bsp.level.make_normal_nodes && bsp.level.make_gl_nodes && !v1) {
-    Vertex *copy = bsp.level.AllocVertex();
+  if (bsp.level().make_normal_nodes && bsp.level().make_gl_nodes && !v1) {
+    Vertex *copy = bsp.level().AllocVertex();
     copy->x = x;
     copy->y = y;
     copy->ref_count = vertex->ref_count;
@@ -195,9 +239,9 @@ Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *en
   double dy = end->y - start->y;
   double len = std::sqrt(dx * dx + dy * dy);
 
-  Vertex *vertex = bsp.level.AllocVertex();
+  Vertex *vertex = bsp.level().AllocVertex();
   vertex->ref_count = start->ref_count;
-  if (bsp.level.make_normal_nodes)
+  if (bsp.level().make_normal_nodes)
     NumberNormal(bsp, vertex);
   else
     NumberGL(bsp, vertex);

@@ -4,7 +4,7 @@
 #define TARVIK_BSP_VERTEX_TIPS_H
 
 #include "bsp/bsp_build.h"
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 constexpr double TIP_TOLERANCE = 1.0 / 1024.0;
 
@@ -15,8 +15,10 @@ struct ProbeResult {
 };
 
 void BuildVertexTips(BspBuild &bsp);
-void AddTip(Vertex *vertex, VertexTip *tip);
-ProbeResult ProbeVertex(const Vertex *vertex, double dx, double dy);
+void AddTip(VertexTipLists &tips, const Vertex *vertex, VertexTip *tip);
+// What lies around a vertex in the direction (dx, dy), from its first tip
+// (tips.First(vertex)).
+ProbeResult ProbeVertex(const VertexTip *first, const Vertex *vertex, double dx, double dy);
 Vertex *MakeSplitVertex(BspBuild &bsp, const Seg *seg, double x, double y);
 Vertex *NewVertexDegenerate(BspBuild &bsp, const Vertex *start, const Vertex *end);
 

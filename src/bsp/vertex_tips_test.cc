@@ -15,17 +15,17 @@ namespace {
 class VertexTipsTest : public TreeFixture {
  protected:
   VertexTip *Tip(Vertex *v, double angle, Sector *left, Sector *right) {
-    VertexTip *tip = test().level.AllocVertexTip();
+    VertexTip *tip = test().bsp.AllocVertexTip();
     tip->angle = angle;
     tip->left_sector = left;
     tip->right_sector = right;
-    AddTip(v, tip);
+    AddTip(test().bsp.tips(), v, tip);
     return tip;
   }
 
-  static std::vector<VertexTip *> TipsOf(const Vertex *v) {
+  std::vector<VertexTip *> TipsOf(const Vertex *v) {
     std::vector<VertexTip *> tips;
-    for (VertexTip *t = v->tip_list; t; t = t->next_tip) tips.push_back(t);
+    for (VertexTip *t = test().bsp.tips().First(v); t; t = t->next_tip) tips.push_back(t);
     return tips;
   }
 };
@@ -74,7 +74,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
       {joint, 0, 1, {1, a, a}},                  // between 0 and 180: right side of 180
   };
   for (const Case &c : cases) {
-    ProbeResult r = ProbeVertex(c.vertex, c.dx, c.dy);
+    ProbeResult r = ProbeVertex(test().bsp.tips().First(c.vertex), c.vertex, c.dx, c.dy);
     EXPECT_EQ(r.open, c.expected.open) << c.dx << "," << c.dy;
     EXPECT_EQ(r.left, c.expected.left) << c.dx << "," << c.dy;
     EXPECT_EQ(r.right, c.expected.right) << c.dx << "," << c.dy;
@@ -84,7 +84,7 @@ TEST_F(VertexTipsTest, ProbeFindsTheGapOrTheWallAlongTheDirection) {
 TEST_F(VertexTipsTest, ProbeOfAVertexWithoutTipsIsAnInternalError) {
   Vertex *v = VertexAtPoint(3, 4);
   v->index = 7;
-  EXPECT_FATAL(host, ProbeVertex(v, 1, 0));
+  EXPECT_FATAL(host, ProbeVertex(test().bsp.tips().First(v), v, 1, 0));
   EXPECT_NE(host.fatal.find("INTERNAL ERROR: *** Vertex 7 has no tips ! ***"),
             std::string::npos);
 }
@@ -99,9 +99,9 @@ TEST_F(VertexTipsTest, BuildVertexTipsGivesEveryLineTwoTipsFacingEachOther) {
 
   Vertex *v00 = one_sided->start_vertex;
   ASSERT_EQ(TipsOf(v00).size(), 1u);
-  EXPECT_EQ(v00->tip_list->angle, 90);
-  EXPECT_EQ(v00->tip_list->left_sector, nullptr);
-  EXPECT_EQ(v00->tip_list->right_sector, inside);
+  EXPECT_EQ(test().bsp.tips().First(v00)->angle, 90);
+  EXPECT_EQ(test().bsp.tips().First(v00)->left_sector, nullptr);
+  EXPECT_EQ(test().bsp.tips().First(v00)->right_sector, inside);
 
   // (0,64) ends the one-sided wall (looking back south) and starts the
   // two-sided one (looking east): sorted 0 then 270.
@@ -136,6 +136,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
       {0, 1, 0, true, 0, -1},
   };
   for (const Mode &m : modes) {
+    host.info.v1_gl_vertices = m.v1;  // the build's settings come from the host
     StartAgain();
     Linedef *line = Wall(0, 0, 10, 0, NewSector());
     Level &level = test().level;
@@ -143,7 +144,6 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
     level.gl_vertex_count = 0;
     level.make_normal_nodes = m.normal;
     level.make_gl_nodes = m.gl;
-    test().bsp.v1_gl_vertices = m.v1;
 
     Vertex *v = MakeSplitVertex(test().bsp, SideSeg(line, 0), 4, 0);
     EXPECT_EQ(v->is_gl, m.expected_gl) << m.normal << m.gl << m.v1;
@@ -154,7 +154,7 @@ TEST_F(VertexTipsTest, SplitVertexNumberingFollowsTheNodeKinds) {
       ASSERT_NE(v->normal_copy, nullptr);
       EXPECT_EQ(v->normal_copy->index, m.expected_copy);
       EXPECT_EQ(v->normal_copy->x, 4);
-      EXPECT_EQ(v->normal_copy->tip_list, nullptr);
+      EXPECT_EQ(test().bsp.tips().First(v->normal_copy), nullptr);
     }
   }
 }
@@ -200,7 +200,7 @@ TEST_F(VertexTipsTest, DegenerateVertexStepsToTheNextIntegerPosition) {
   EXPECT_NEAR(v->y, 5.7 + std::sqrt(0.5), 1e-9);
   EXPECT_EQ(v->ref_count, 3);
   EXPECT_EQ(v->index, 2);  // normal-numbered after the two map vertices
-  EXPECT_EQ(v->tip_list, nullptr);
+  EXPECT_EQ(test().bsp.tips().First(v), nullptr);
 
   test().level.make_normal_nodes = 0;
   Vertex *gl = NewVertexDegenerate(test().bsp, start, end);

@@ -5,15 +5,14 @@
 #include "base/deflate.h"
 #include "base/report.h"
 #include "level/level.h"
-#include "wad/level_lumps.h"
 
 namespace {
 
 // The split vertices: every normal vertex past the map's own, in number order.
 void PutNewVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices) {
-  AppendU32(bytes, static_cast<uint32_t>(bsp.level.normal_vertex_count - map_vertices));
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level().normal_vertex_count - map_vertices));
   int number = 0;
-  for (const Vertex *vertex : bsp.level.vertices) {
+  for (const Vertex *vertex : bsp.level().vertices) {
     if (IsGLVertex(*vertex)) continue;
     if (vertex->index != number) FailInternal("XNOD vertex %d out of order", vertex->index);
     if (number++ < map_vertices) continue;
@@ -21,8 +20,8 @@ void PutNewVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices
     record.Put32(FixedPoint(vertex->x)).Put32(FixedPoint(vertex->y));
     record.AppendTo(bytes);
   }
-  if (number != bsp.level.normal_vertex_count)
-    FailInternal("XNOD vertices miscounted (%d != %d)", number, bsp.level.normal_vertex_count);
+  if (number != bsp.level().normal_vertex_count)
+    FailInternal("XNOD vertices miscounted (%d != %d)", number, bsp.level().normal_vertex_count);
 }
 
 uint32_t NormalVertexNumber(const Vertex *vertex) {
@@ -31,20 +30,15 @@ uint32_t NormalVertexNumber(const Vertex *vertex) {
 }
 
 void PutSegRecords(BspBuild &bsp, std::vector<uint8_t> &bytes) {
-  SortSegsByIndex(bsp.level);
-  AppendU32(bytes, static_cast<uint32_t>(bsp.level.next_seg_index));
-  int count = 0;
-  for (const Seg *seg : bsp.level.segs) {
-    if (!seg->linedef || seg->collapsed) continue;
-    Record<11> record;
-    record.Put32(NormalVertexNumber(seg->start_vertex));
-    record.Put32(NormalVertexNumber(seg->end_vertex));
-    record.Put16(seg->linedef->index).Put8(seg->side);
-    record.AppendTo(bytes);
-    count++;
-  }
-  if (count != bsp.level.next_seg_index)
-    FailInternal("XNOD segs miscounted (%d != %d)", count, bsp.level.next_seg_index);
+  AppendU32(bytes, static_cast<uint32_t>(bsp.next_seg_index));
+  AppendSegRecords(bsp, bytes, SegsWritten::WallsOnly, "XNOD segs",
+                   [](const Seg *seg, std::vector<uint8_t> &out) {
+                     Record<11> record;
+                     record.Put32(NormalVertexNumber(seg->start_vertex));
+                     record.Put32(NormalVertexNumber(seg->end_vertex));
+                     record.Put16(seg->linedef->index).Put8(seg->side);
+                     record.AppendTo(out);
+                   });
 }
 
 }  // namespace
@@ -58,24 +52,20 @@ std::vector<uint8_t> XnodBody(BspBuild &bsp, const std::vector<Node *> &order, i
   AppendU32(bytes, static_cast<uint32_t>(order.size()));
   for (const Node *node : order) WideNodeRecord(node).AppendTo(bytes);
   // The same warnings, in the same order, as the classic lumps give.
-  WarnVanillaOverflow(bsp, "segs", bsp.level.next_seg_index);
-  WarnVanillaOverflow(bsp, "subsectors", bsp.level.subsectors.count());
+  WarnVanillaOverflow(bsp, "segs", bsp.next_seg_index);
+  WarnVanillaOverflow(bsp, "subsectors", bsp.subsectors.count());
   WarnVanillaOverflow(bsp, "nodes", static_cast<int>(order.size()));
   return bytes;
 }
 
-void PutXnodLumps(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices, bool compress) {
-  bsp.level.lumps->NewLevelLump("SEGS");
-  bsp.level.lumps->NewLevelLump("SSECTORS");
-  bsp.level.progress.Tick();
+std::vector<uint8_t> XnodLump(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
+                              bool compress) {
+  bsp.progress().Tick();
   std::vector<uint8_t> body = XnodBody(bsp, order, map_vertices);
-  Lump *lump = bsp.level.lumps->NewLevelLump("NODES");
-  if (compress) {
-    AddToLump(lump, "ZNOD", 4);
-    body = DeflateStream(body);
-  } else {
-    AddToLump(lump, "XNOD", 4);
-  }
-  AddToLump(lump, body.data(), body.size());
-  bsp.level.progress.Tick();
+  const char *magic = compress ? "ZNOD" : "XNOD";
+  std::vector<uint8_t> bytes(magic, magic + 4);
+  if (compress) body = DeflateStream(body);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  bsp.progress().Tick();
+  return bytes;
 }

@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 // The NODES body behind the magic: the normal vertices numbered from
 // map_vertices on, the subsectors' seg counts, the segs and the nodes.
 std::vector<uint8_t> XnodBody(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices);
 
-// Writes SEGS and SSECTORS empty and NODES as XNOD, or ZNOD when compress.
-void PutXnodLumps(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices, bool compress);
+// The bytes of NODES: XNOD, or ZNOD when compress (SEGS and SSECTORS stay
+// empty beside it).
+std::vector<uint8_t> XnodLump(BspBuild &bsp, const std::vector<Node *> &order, int map_vertices,
+                              bool compress);
 
 #endif

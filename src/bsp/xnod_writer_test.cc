@@ -28,13 +28,13 @@ class XnodWriterTest : public NodeWritersTest {
     Seg *right_piece = MakeSeg(split, b, wall, 0, 1);
     Seg *back_wall = MakeSeg(b, a, back, 1, 2);
     right_piece->next_seg = back_wall;
-    Subsector *first = test().level.AllocSubsector();
+    Subsector *first = test().bsp.AllocSubsector();
     *first = Subsector{left_piece, 1, 0, 0, 0};
-    Subsector *second = test().level.AllocSubsector();
+    Subsector *second = test().bsp.AllocSubsector();
     *second = Subsector{right_piece, 2, 1, 0, 0};
-    test().level.next_seg_index = 3;
+    test().bsp.next_seg_index = 3;
 
-    Node *root = test().level.AllocNode();
+    Node *root = test().bsp.AllocNode();
     *root = Node{32, 0, 0, 64, {}, {}, -1, 0};
     root->right = NodeChild{nullptr, first, BBox{0, 0, 32, 0}};
     root->left = NodeChild{nullptr, second, BBox{32, 0, 64, 1}};
@@ -59,7 +59,7 @@ class XnodWriterTest : public NodeWritersTest {
 
 TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
   Node *root = BuildSplitWall();
-  PutXnodLumps(test().bsp, NumberNodes(test().bsp, root), 2, false);
+  StoreXnod(test(), NumberNodes(test().bsp, root), 2, false);
   EXPECT_TRUE(Written("SEGS", false).empty());
   EXPECT_TRUE(Written("SSECTORS", false).empty());
   Bytes nodes = Written("NODES", false);
@@ -70,7 +70,7 @@ TEST_F(XnodWriterTest, NodesHoldEverythingAndSegsAndSubsectorsAreEmpty) {
 
 TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
   Node *root = BuildSplitWall();
-  PutXnodLumps(test().bsp, NumberNodes(test().bsp, root), 2, true);
+  StoreXnod(test(), NumberNodes(test().bsp, root), 2, true);
   Bytes nodes = Written("NODES", false);
   ASSERT_GE(nodes.size(), 6u);
   EXPECT_EQ(std::string(nodes.begin(), nodes.begin() + 4), "ZNOD");
@@ -85,8 +85,8 @@ TEST_F(XnodWriterTest, CompressedNodesInflateToTheSameBody) {
 
 TEST_F(XnodWriterTest, ASegOnAGLVertexIsAnInternalError) {
   Node *root = BuildSplitWall();
-  test().level.SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
-  EXPECT_FATAL(host, PutXnodLumps(test().bsp, NumberNodes(test().bsp, root), 2, false));
+  test().bsp.SubsectorAt(0)->seg_list->end_vertex = V(1, 1, true);
+  EXPECT_FATAL(host, StoreXnod(test(), NumberNodes(test().bsp, root), 2, false));
   EXPECT_NE(host.fatal.find("XNOD seg uses GL vertex 0"), std::string::npos);
 }
 

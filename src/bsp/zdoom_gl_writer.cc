@@ -20,9 +20,9 @@ uint32_t VertexNumber(const Vertex *vertex, int map_vertices) {
 
 void PutGLVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices) {
   AppendU32(bytes, static_cast<uint32_t>(map_vertices));
-  AppendU32(bytes, static_cast<uint32_t>(bsp.level.gl_vertex_count));
+  AppendU32(bytes, static_cast<uint32_t>(bsp.level().gl_vertex_count));
   int count = 0;
-  for (const Vertex *vertex : bsp.level.vertices) {
+  for (const Vertex *vertex : bsp.level().vertices) {
     if (!IsGLVertex(*vertex)) continue;
     if (vertex->index != count) FailInternal("GL vertex %d out of order", vertex->index);
     Record<8> record;
@@ -30,31 +30,27 @@ void PutGLVertices(BspBuild &bsp, std::vector<uint8_t> &bytes, int map_vertices)
     record.AppendTo(bytes);
     count++;
   }
-  if (count != bsp.level.gl_vertex_count)
-    FailInternal("GL vertices miscounted (%d != %d)", count, bsp.level.gl_vertex_count);
+  if (count != bsp.level().gl_vertex_count)
+    FailInternal("GL vertices miscounted (%d != %d)", count, bsp.level().gl_vertex_count);
 }
 
 void PutSegRecords(BspBuild &bsp, std::vector<uint8_t> &bytes, ZdoomGLForm form, int map_vertices) {
-  SortSegsByIndex(bsp.level);
-  AppendU32(bytes, static_cast<uint32_t>(bsp.level.next_seg_index));
-  int count = 0;
-  for (const Seg *seg : bsp.level.segs) {
-    if (seg->collapsed) continue;
-    int partner = PartnerNumber(seg);
-    AppendU32(bytes, VertexNumber(seg->start_vertex, map_vertices));
-    AppendU32(bytes, partner < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(partner));
-    if (form == ZdoomGLForm::Xgln) {
-      Record<2> linedef;
-      linedef.Put16(seg->linedef ? seg->linedef->index : 0xFFFF);
-      linedef.AppendTo(bytes);
-    } else {
-      AppendU32(bytes, seg->linedef ? static_cast<uint32_t>(seg->linedef->index) : 0xFFFFFFFFu);
-    }
-    bytes.push_back(static_cast<uint8_t>(seg->side));
-    count++;
-  }
-  if (count != bsp.level.next_seg_index)
-    FailInternal("GL segs miscounted (%d != %d)", count, bsp.level.next_seg_index);
+  AppendU32(bytes, static_cast<uint32_t>(bsp.next_seg_index));
+  AppendSegRecords(bsp, bytes, SegsWritten::WithMinisegs, "GL segs",
+                   [&](const Seg *seg, std::vector<uint8_t> &out) {
+                     int partner = PartnerNumber(seg);
+                     AppendU32(out, VertexNumber(seg->start_vertex, map_vertices));
+                     AppendU32(out, partner < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(partner));
+                     if (form == ZdoomGLForm::Xgln) {
+                       Record<2> linedef;
+                       linedef.Put16(seg->linedef ? seg->linedef->index : 0xFFFF);
+                       linedef.AppendTo(out);
+                     } else {
+                       AppendU32(out, seg->linedef ? static_cast<uint32_t>(seg->linedef->index)
+                                                   : 0xFFFFFFFFu);
+                     }
+                     out.push_back(static_cast<uint8_t>(seg->side));
+                   });
 }
 
 // XGL3 keeps the partition's fractions; a very long line is halved as in

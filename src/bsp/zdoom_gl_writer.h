@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "level/records.h"
+#include "bsp/bsp_records.h"
 
 enum class ZdoomGLForm { Xgln, Xgl2, Xgl3 };
 

@@ -37,13 +37,13 @@ class ZdoomGLWriterTest : public NodeWritersTest {
     s3->next_seg = s4;
     s4->next_seg = s5;
     Twins(s2, s5);
-    Subsector *right = test().level.AllocSubsector();
+    Subsector *right = test().bsp.AllocSubsector();
     *right = Subsector{s0, 3, 0, 0, 0};
-    Subsector *left_sub = test().level.AllocSubsector();
+    Subsector *left_sub = test().bsp.AllocSubsector();
     *left_sub = Subsector{s3, 3, 1, 0, 0};
-    test().level.next_seg_index = 6;
+    test().bsp.next_seg_index = 6;
 
-    Node *root = test().level.AllocNode();
+    Node *root = test().bsp.AllocNode();
     *root = Node{0, 0, 32, 32, {}, {}, -1, 0};
     root->line_x = line_x;
     root->line_dx = root->line_dy = 32;

@@ -43,6 +43,20 @@ bool HostProgress::Cancelled() { return comms_.cancel_requested.load() != 0; }
 
 void HostProgress::LevelSteps(int steps) { ShowLevelAt(level_steps_ + steps); }
 
+void HostProgress::LevelHeading(const std::string &heading) { BarText(1, heading); }
+
+void HostProgress::BeginLumps(const std::string &title, const std::string &text, int limit) {
+  Begin(ONE_BAR_DISPLAY);
+  Title(title);
+  BarText(1, text);
+  BarLimit(1, limit);
+  BarValue(1, 0);
+}
+
+void HostProgress::LumpValue(int count) { BarValue(1, count); }
+
+void HostProgress::EndLumps() { End(); }
+
 void HostProgress::BeginFile(const std::string &path, int level_count) {
   Begin(TWO_BAR_DISPLAY);
   Title("Tarvik Build Progress");

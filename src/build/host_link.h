@@ -24,21 +24,29 @@ class HostReport : public Report {
   const BuildFuncs &funcs_;
 };
 
-// The host's display, and the two bars of a build: bar 1 the level being
-// built (0 to 100), bar 2 the file (10 for each level).
-class HostProgress : public Progress {
+// The host's display: the one bar of reading or writing a WAD, and the two
+// bars of a build: bar 1 the level being built (0 to 100), bar 2 the file
+// (10 for each level).
+class HostProgress : public Progress, public FileProgress {
  public:
   HostProgress(const BuildFuncs &funcs, const BuildComms &comms) : funcs_(funcs), comms_(comms) {}
 
-  void Begin(int kind) override;
-  void Title(const std::string &title) override;
-  void BarValue(int bar, int count) override;
-  void BarLimit(int bar, int limit) override;
-  void BarText(int bar, const std::string &text) override;
-  void End() override;
   void Tick() override;
   bool Cancelled() override;
   void LevelSteps(int steps) override;
+  void LevelHeading(const std::string &heading) override;
+
+  void BeginLumps(const std::string &title, const std::string &text, int limit) override;
+  void LumpValue(int count) override;
+  void EndLumps() override;
+
+  // The host's callbacks one by one.
+  void Begin(int kind);
+  void Title(const std::string &title);
+  void BarValue(int bar, int count);
+  void BarLimit(int bar, int limit);
+  void BarText(int bar, const std::string &text);
+  void End();
 
   // The build's display, for a file of level_count levels.
   void BeginFile(const std::string &path, int level_count);

@@ -4,28 +4,28 @@
 #include "bsp/node_tree.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/tree_finishing.h"
-#include "build/level_sequence.h"
 
 LevelBuild::LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report,
                        Progress &progress, int search_threads)
     : info_(info),
-      level_(report, progress, &lumps),
-      bsp_(level_, info.split_factor, info.v1_gl_vertices != 0) {
-  bsp_.search_threads = search_threads;
-}
+      lumps_(lumps),
+      report_(report),
+      progress_(progress),
+      level_(lumps.name()),
+      bsp_(level_, report, progress, info.split_factor, info.v1_gl_vertices != 0, search_threads) {}
 
 int LevelBuild::Run() {
-  if (level_.progress.Cancelled()) return BuildCancelled;
-  if (info_.write_gwa && level_.lumps->is_text()) {
-    level_.report.Message("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
-                          level_.name().c_str());
+  if (progress_.Cancelled()) return BuildCancelled;
+  if (info_.write_gwa && lumps_.is_text()) {
+    report_.Message("\n\nLevel %s is a UDMF level: GWA files hold no nodes for it, skipped\n",
+                    level_.name().c_str());
     return BuildSucceeded;
   }
 
-  ReadLevel(info_, bsp_);
-  SetupBlockGrid(grid_, level_);
+  ReadLevelMap(info_, lumps_, bsp_);
+  SetupBlockGrid(grid_, level_, report_);
   SegBlock *root_block = MakeSegs(bsp_, BlockGridArea(grid_));
-  if (level_.segs.count() == 0) {
+  if (bsp_.segs.count() == 0) {
     RecycleBlock(bsp_, root_block);
     FailFatal("Level %s has no linedef that can make a seg: nothing to build",
               level_.name().c_str());
@@ -41,13 +41,23 @@ int LevelBuild::Run() {
 
 void LevelBuild::Finish(Node *root) {
   OrderAllSubsectors(bsp_);
-  level_.report.Message("Built %d NODES, %d SSECTORS, %d SEGS, %d VERTEXES\n",
-                        level_.nodes.count(), level_.subsectors.count(), level_.segs.count(),
-                        level_.normal_vertex_count + level_.gl_vertex_count);
+  report_.Message("Built %d NODES, %d SSECTORS, %d SEGS, %d VERTEXES\n", bsp_.nodes.count(),
+                  bsp_.subsectors.count(), bsp_.segs.count(),
+                  level_.normal_vertex_count + level_.gl_vertex_count);
   if (root) {
     int left = TreeHeight(root->left.child_node);
     int right = TreeHeight(root->right.child_node);
-    level_.report.Message("Heights of left and right subtrees = (%d,%d)\n", left, right);
+    report_.Message("Heights of left and right subtrees = (%d,%d)\n", left, right);
   }
-  WriteLevel(info_, bsp_, grid_, root);
+  WriteLumps(root);
+}
+
+void LevelBuild::StoreLevelLump(const char *name, const std::vector<uint8_t> &bytes) {
+  Lump *lump = lumps_.NewLevelLump(name);
+  if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
+}
+
+void LevelBuild::StoreGLLump(const char *name, const std::vector<uint8_t> &bytes) {
+  Lump *lump = lumps_.NewGLLump(name);
+  if (!bytes.empty()) AddToLump(lump, bytes.data(), bytes.size());
 }

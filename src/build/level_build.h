@@ -1,9 +1,13 @@
-// The build of one level: everything it holds (its records, the node
-// builder's pools, the block grid) lives in one object, which reads the
-// level's lumps and writes its new ones. Builds of different levels share
-// nothing, so they may run on different threads.
+// The build of one level: everything it holds (its map, the node builder's
+// records and pools, the block grid, its lumps, where its texts and ticks
+// go) lives in one object, which reads the level's lumps and writes its new
+// ones. Builds of different levels share nothing, so they may run on
+// different threads.
 #ifndef TARVIK_BUILD_LEVEL_BUILD_H
 #define TARVIK_BUILD_LEVEL_BUILD_H
+
+#include <cstdint>
+#include <vector>
 
 #include "base/progress.h"
 #include "base/report.h"
@@ -26,12 +30,35 @@ class LevelBuild {
   int Run();
 
  private:
+  // The steps of reading and writing, in level_build_steps.cc.
+  void CheckLinedefNumbers(int limit);
+  int HighestNormalVertex();
+  void WriteLumps(Node *root);
+  void WriteGLLumps(const std::vector<Node *> &order);
+  void WriteNormalLumps(const std::vector<Node *> &order);
+  void WriteMapLumps();
+  void WriteTextLevelNodes(Node *root);
+  void WriteBlockmapAndReject();
   void Finish(Node *root);
 
+  void StoreLevelLump(const char *name, const std::vector<uint8_t> &bytes);
+  void StoreGLLump(const char *name, const std::vector<uint8_t> &bytes);
+
   const BuildInfo &info_;
+  LevelLumps &lumps_;
+  Report &report_;
+  Progress &progress_;
   Level level_;
   BspBuild bsp_;
   BlockGrid grid_;
 };
+
+// The first step of a level's build: reads the level's map into
+// bsp.level() (pruned as the settings say) and prepares it for the node
+// builder. Tools that drive the node builder themselves call it too.
+void ReadLevelMap(const BuildInfo &info, LevelLumps &lumps, BspBuild &bsp);
+
+// True when the level holds NODES and non-blank SEGS and SSECTORS.
+bool NormalNodesPresent(const LevelLumps &lumps);
 
 #endif

@@ -43,17 +43,11 @@ class LevelProgress : public Progress {
   LevelProgress(const BuildComms &comms, const Shared &shared, size_t index)
       : comms_(comms), shared_(shared), index_(index) {}
 
-  void Begin(int) override {}
-  void Title(const std::string &) override {}
-  void BarValue(int, int) override {}
-  void BarLimit(int, int) override {}
-  void End() override {}
   void Tick() override {}
 
-  void BarText(int bar, const std::string &text) override {
-    if (bar != 1) return;
+  void LevelHeading(const std::string &heading) override {
     std::lock_guard<std::mutex> lock(text_mutex_);
-    heading_ = text;
+    heading_ = heading;
   }
   bool Cancelled() override {
     return comms_.cancel_requested.load() != 0 || shared_.Stopped(index_);

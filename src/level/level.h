@@ -1,43 +1,31 @@
-// The records of one level being built: arrays, counters and flags.
+// The map of one level: its records, their counts and the kind of map.
 #ifndef TARVIK_LEVEL_LEVEL_H
 #define TARVIK_LEVEL_LEVEL_H
 
 #include <string>
+#include <utility>
 
-#include "base/progress.h"
-#include "base/report.h"
 #include "level/map_records.h"
 #include "level/record_array.h"
-#include "level/records.h"
-#include "wad/level_lumps.h"
 
-// One level's records, in the build of that level. The level's texts go to
-// `report`, its ticks and steps to `progress`; `lumps` are its lumps in the
-// WAD (none for records made in memory).
+// One level's map records, in the build of that level. Split vertices the
+// node builder makes join the level's vertices: the GL ones are written
+// with the map's output. What the node builder makes besides is its own
+// (bsp/bsp_build.h); reporting, progress and lumps belong to the level's
+// build, which hands them to what needs them.
 struct Level {
-  Level(Report &report, Progress &progress, LevelLumps *lumps = nullptr)
-      : report(report), progress(progress), lumps(lumps) {}
+  explicit Level(std::string name = {}) : name_(std::move(name)) {}
   Level(const Level &) = delete;
   Level &operator=(const Level &) = delete;
-
-  Report &report;
-  Progress &progress;
-  LevelLumps *lumps;
 
   RecordArray<Vertex> vertices{"vertex"};
   RecordArray<Linedef> linedefs{"linedef"};
   RecordArray<Sidedef> sidedefs{"sidedef"};
   RecordArray<Sector> sectors{"sector"};
-  RecordArray<Seg> segs{"seg"};
-  RecordArray<Subsector> subsectors{"subsector"};
-  RecordArray<Node> nodes{"node"};
-  RecordArray<VertexTip> vertex_tips{"vertex tip"};
 
   int normal_vertex_count = 0;
   int map_vertex_count = 0;  // normal vertices read from the map, before any split
   int gl_vertex_count = 0;
-  int next_seg_index = 0;
-  int next_node_index = 0;
 
   int make_normal_nodes = 0;
   int make_gl_nodes = 0;
@@ -45,24 +33,21 @@ struct Level {
   int is_text = 0;  // a UDMF level: GL nodes only, into ZNODES
   int has_normal_nodes = 0;
 
-  // The level's name, for messages.
-  const std::string &name() const;
+  // The level's name, for messages (empty for records made in memory).
+  const std::string &name() const { return name_; }
 
   Vertex *AllocVertex() { return vertices.Alloc(); }
   Linedef *AllocLinedef() { return linedefs.Alloc(); }
   Sidedef *AllocSidedef() { return sidedefs.Alloc(); }
   Sector *AllocSector() { return sectors.Alloc(); }
-  Seg *AllocSeg() { return segs.Alloc(); }
-  Subsector *AllocSubsector() { return subsectors.Alloc(); }
-  Node *AllocNode() { return nodes.Alloc(); }
-  VertexTip *AllocVertexTip() { return vertex_tips.Alloc(); }
 
   Vertex *VertexAt(int n) const { return vertices.At(n); }
   Linedef *LinedefAt(int n) const { return linedefs.At(n); }
   Sidedef *SidedefAt(int n) const { return sidedefs.At(n); }
   Sector *SectorAt(int n) const { return sectors.At(n); }
-  Seg *SegAt(int n) const { return segs.At(n); }
-  Subsector *SubsectorAt(int n) const { return subsectors.At(n); }
+
+ private:
+  std::string name_;
 };
 
 #endif

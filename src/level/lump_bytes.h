@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 inline int ReadU16(const uint8_t *p) { return p[0] | (p[1] << 8); }
@@ -28,6 +29,8 @@ class LumpBuffer {
     return bytes_.data() + bytes_.size() - record_size_;
   }
   const std::vector<uint8_t> &bytes() const { return bytes_; }
+  // The bytes, leaving the buffer empty.
+  std::vector<uint8_t> Take() { return std::move(bytes_); }
 
  private:
   size_t record_size_;

@@ -7,6 +7,7 @@
 #include "base/report.h"
 #include "level/level.h"
 #include "level/lump_bytes.h"
+#include "level/map_layouts.h"
 #include "wad/level_lumps.h"
 
 namespace {
@@ -22,15 +23,13 @@ struct MapLump {
   const uint8_t *Record(int n) const { return data + static_cast<size_t>(n) * size; }
 };
 
-MapLump OpenMapLump(Level &level, const char *name, int record_size, const char *missing_text) {
-  const Lump *lump = level.lumps->Find(name);
+MapLump OpenMapLump(const Lump *lump, int record_size, const char *missing_text) {
   size_t length = 0;
   if (lump) {
     // Never read past the bytes actually held, whatever the directory says.
     length = std::min(static_cast<size_t>(std::max(lump->length, 0)), lump->data.size());
   }
   int count = static_cast<int>(length / static_cast<size_t>(record_size));
-  level.progress.Tick();
   if (!lump || count == 0) FailFatal("%s", missing_text);
   return MapLump{lump->data.data(), count, record_size};
 }
@@ -45,10 +44,10 @@ Sidedef *ResolveSide(Level &level, int number) {
 }
 
 // Counts the linedef's references and sets the flags every layout shares.
-void FinishLinedef(Level &level, Linedef *line, int start, int end, int right, int left) {
+void FinishLinedef(Level &level, Linedef *line, const uint8_t *p, const LineEnds &at) {
   // Resolve both ends before counting, so a bad number leaves no count behind.
-  Vertex *v_start = level.VertexAt(start);
-  Vertex *v_end = level.VertexAt(end);
+  Vertex *v_start = level.VertexAt(ReadU16(p + at.start));
+  Vertex *v_end = level.VertexAt(ReadU16(p + at.end));
   v_start->ref_count++;
   v_end->ref_count++;
   line->start_vertex = v_start;
@@ -60,8 +59,8 @@ void FinishLinedef(Level &level, Linedef *line, int start, int end, int right, i
                              : 0;
   line->is_two_sided = (line->flags & 0x0004) ? 1 : 0;
 
-  line->right_side = ResolveSide(level, right);
-  line->left_side = ResolveSide(level, left);
+  line->right_side = ResolveSide(level, ReadU16(p + at.right));
+  line->left_side = ResolveSide(level, ReadU16(p + at.left));
   for (Sidedef *side : {line->right_side, line->left_side}) {
     if (!side) continue;
     side->ref_count++;
@@ -71,79 +70,64 @@ void FinishLinedef(Level &level, Linedef *line, int start, int end, int right, i
 
 }  // namespace
 
-void ReadVertices(Level &level) {
-  MapLump lump = OpenMapLump(level, "VERTEXES", 4, "Couldn't find any Vertices");
+void ReadVertices(Level &level, const Lump *vertexes) {
+  MapLump lump = OpenMapLump(vertexes, VertexLayout::kSize, "Couldn't find any Vertices");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
     Vertex *v = level.AllocVertex();
-    v->x = ReadS16(p);
-    v->y = ReadS16(p + 2);
+    v->x = ReadS16(p + VertexLayout::kX);
+    v->y = ReadS16(p + VertexLayout::kY);
     v->index = i;
   }
   level.normal_vertex_count = level.vertices.count();
   level.gl_vertex_count = 0;
-  level.next_seg_index = 0;
 }
 
-void ReadSectors(Level &level) {
-  MapLump lump = OpenMapLump(level, "SECTORS", 26, "Couldn't find any Sectors");
+void ReadSectors(Level &level, const Lump *sectors) {
+  MapLump lump = OpenMapLump(sectors, SectorLayout::kSize, "Couldn't find any Sectors");
   for (int i = 0; i < lump.count; i++) {
-    const uint8_t *p = lump.Record(i);
     Sector *s = level.AllocSector();
-    s->floor_height = ReadS16(p);
-    s->ceiling_height = ReadS16(p + 2);
-    std::memcpy(s->floor_texture, p + 4, 8);
-    std::memcpy(s->ceiling_texture, p + 12, 8);
-    s->light_level = ReadU16(p + 20);
-    s->sector_type = ReadU16(p + 22);
-    s->tag = ReadS16(p + 24);
+    ReadPlainFields<Sector>(lump.Record(i), SectorLayout::kFields, *s);
     s->special_tag = (s->tag >= 900 && s->tag <= 999) ? 1 : 0;
     s->index = i;
   }
 }
 
-void ReadSidedefs(Level &level) {
-  MapLump lump = OpenMapLump(level, "SIDEDEFS", 30, "Couldn't find any Sidedefs");
+void ReadSidedefs(Level &level, const Lump *sidedefs) {
+  MapLump lump = OpenMapLump(sidedefs, SidedefLayout::kSize, "Couldn't find any Sidedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
     Sidedef *side = level.AllocSidedef();
-    int sector = ReadU16(p + 28);
+    int sector = ReadU16(p + SidedefLayout::kSector);
     if (sector != 0xFFFF) {
       side->sector = level.SectorAt(sector);
       side->sector->ref_count++;
     }
-    side->offset_x = ReadS16(p);
-    side->offset_y = ReadS16(p + 2);
-    std::memcpy(side->upper_texture, p + 4, 8);
-    std::memcpy(side->lower_texture, p + 12, 8);
-    std::memcpy(side->middle_texture, p + 20, 8);
+    ReadPlainFields<Sidedef>(p, SidedefLayout::kFields, *side);
     side->index = i;
   }
 }
 
-void ReadLinedefs(Level &level) {
-  MapLump lump = OpenMapLump(level, "LINEDEFS", 14, "Couldn't find any Linedefs");
+void ReadLinedefs(Level &level, const Lump *linedefs) {
+  MapLump lump = OpenMapLump(linedefs, LinedefLayout::kSize, "Couldn't find any Linedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
     Linedef *line = level.AllocLinedef();
-    line->flags = ReadU16(p + 4);
-    line->line_type = ReadU16(p + 6);
-    line->tag = ReadS16(p + 8);
+    ReadPlainFields<Linedef>(p, LinedefLayout::kFields, *line);
     line->keep_whole = (line->tag >= 900 && line->tag <= 999) ? 1 : 0;
     line->index = i;
-    FinishLinedef(level, line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 10), ReadU16(p + 12));
+    FinishLinedef(level, line, p, LinedefLayout::kEnds);
   }
 }
 
-void ReadHexenLinedefs(Level &level) {
-  MapLump lump = OpenMapLump(level, "LINEDEFS", 16, "Couldn't find any Linedefs");
+void ReadHexenLinedefs(Level &level, const Lump *linedefs) {
+  MapLump lump = OpenMapLump(linedefs, HexenLinedefLayout::kSize, "Couldn't find any Linedefs");
   for (int i = 0; i < lump.count; i++) {
     const uint8_t *p = lump.Record(i);
     Linedef *line = level.AllocLinedef();
-    line->flags = ReadU16(p + 4);
-    line->line_type = p[6];
-    for (int a = 0; a < 5; a++) line->hexen_args[a] = p[7 + a];
+    ReadPlainFields<Linedef>(p, HexenLinedefLayout::kFields, *line);
+    for (int a = 0; a < 5; a++) line->hexen_args[a] = p[HexenLinedefLayout::kArgs + a];
     line->index = i;
-    FinishLinedef(level, line, ReadU16(p), ReadU16(p + 2), ReadU16(p + 12), ReadU16(p + 14));
+    FinishLinedef(level, line, p, HexenLinedefLayout::kEnds);
   }
 }

@@ -24,13 +24,13 @@ struct MapReadersTest : testing::Test {
   // order.
   void Read(const std::vector<FixtureLump> &lumps, bool hexen = false) {
     ASSERT_TRUE(LoadFixtureLevel(wad, lumps));
-    ReadVertices(level());
-    ReadSectors(level());
-    ReadSidedefs(level());
+    ReadVertices(level(), wad.level()->lumps->Find("VERTEXES"));
+    ReadSectors(level(), wad.level()->lumps->Find("SECTORS"));
+    ReadSidedefs(level(), wad.level()->lumps->Find("SIDEDEFS"));
     if (hexen)
-      ReadHexenLinedefs(level());
+      ReadHexenLinedefs(level(), wad.level()->lumps->Find("LINEDEFS"));
     else
-      ReadLinedefs(level());
+      ReadLinedefs(level(), wad.level()->lumps->Find("LINEDEFS"));
   }
 
   // Runs Read and expects it to end with this fatal text.
@@ -59,7 +59,6 @@ TEST_F(MapReadersTest, SquareRoomLoadsWithReferenceCounts) {
   EXPECT_EQ(level().vertices.count(), 4);
   EXPECT_EQ(level().normal_vertex_count, 4);
   EXPECT_EQ(level().gl_vertex_count, 0);
-  EXPECT_EQ(level().next_seg_index, 0);
   EXPECT_EQ(level().VertexAt(2)->x, 256.0);
   EXPECT_EQ(level().VertexAt(2)->y, 256.0);
   for (int i = 0; i < 4; i++) {
@@ -76,7 +75,7 @@ TEST_F(MapReadersTest, SquareRoomLoadsWithReferenceCounts) {
 TEST_F(MapReadersTest, TrailingBytesAreIgnored) {
   ASSERT_TRUE(LoadFixtureLevel(wad, 
       RoomWith("VERTEXES", Records({VertexRecord(0, 0), VertexRecord(-5, 7), Bytes{1}}))));
-  ReadVertices(level());
+  ReadVertices(level(), wad.level()->lumps->Find("VERTEXES"));
   ASSERT_EQ(level().vertices.count(), 2);
   EXPECT_EQ(level().VertexAt(1)->x, -5.0);
   EXPECT_EQ(level().VertexAt(1)->y, 7.0);

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-struct VertexTip;
-
 struct Vertex {
   double x;
   double y;
@@ -15,7 +13,6 @@ struct Vertex {
                          // with the number, so any count can be numbered
   int ref_count;         // linedef ends using the vertex
   Vertex *duplicate_of;  // representative at the same place, or none
-  VertexTip *tip_list;   // walls leaving the vertex, sorted by angle
   Vertex *normal_copy;   // normal vertex replacing this GL vertex in the normal nodes
 };
 

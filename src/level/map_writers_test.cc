@@ -18,7 +18,7 @@ struct MapWritersTest : testing::Test {
   TestWad wad{host};
 
   Bytes LumpData(const char *name) {
-    const Lump *lump = wad.level()->level.lumps->Find(name);
+    const Lump *lump = wad.level()->lumps->Find(name);
     return lump ? lump->data : Bytes{};
   }
 };
@@ -52,14 +52,14 @@ TEST_F(MapWritersTest, ReadThenWriteGivesIdenticalLumps) {
     Level &level = loaded->level;
     Bytes sectors = LumpData("SECTORS"), sides = LumpData("SIDEDEFS"),
           lines = LumpData("LINEDEFS");
-    ReadVertices(level);
-    ReadSectors(level);
-    ReadSidedefs(level);
-    hexen ? ReadHexenLinedefs(level) : ReadLinedefs(level);
+    ReadVertices(level, wad.level()->lumps->Find("VERTEXES"));
+    ReadSectors(level, wad.level()->lumps->Find("SECTORS"));
+    ReadSidedefs(level, wad.level()->lumps->Find("SIDEDEFS"));
+    hexen ? ReadHexenLinedefs(level, wad.level()->lumps->Find("LINEDEFS")) : ReadLinedefs(level, wad.level()->lumps->Find("LINEDEFS"));
 
-    PutSectorLump(level);
-    PutSidedefLump(level);
-    hexen ? PutHexenLinedefLump(level) : PutLinedefLump(level);
+    wad.level()->Store("SECTORS", SectorLump(level, host.report));
+    wad.level()->Store("SIDEDEFS", SidedefLump(level, host.report));
+    hexen ? wad.level()->Store("LINEDEFS", HexenLinedefLump(level, host.report)) : wad.level()->Store("LINEDEFS", LinedefLump(level, host.report));
 
     EXPECT_EQ(LumpData("SECTORS"), sectors);
     EXPECT_EQ(LumpData("SIDEDEFS"), sides);
@@ -71,7 +71,7 @@ TEST_F(MapWritersTest, ReadThenWriteGivesIdenticalLumps) {
 TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
   TestLevel *loaded = LoadFixtureLevel(wad, SquareRoom());
   ASSERT_TRUE(loaded);
-  TestMap map(host, loaded->level.lumps);
+  TestMap map(host, loaded->lumps);
   Sector *s = map.AddSector();
   s->index = 7;
   Sidedef *side = map.AddSide(s);
@@ -81,8 +81,8 @@ TEST_F(MapWritersTest, WrittenNumbersFollowRenumberedRecords) {
   end->index = 0x8001;
   map.AddLine(start, end, side);
 
-  PutSidedefLump(map.level());
-  PutLinedefLump(map.level());
+  wad.level()->Store("SIDEDEFS", SidedefLump(map.level(), host.report));
+  wad.level()->Store("LINEDEFS", LinedefLump(map.level(), host.report));
 
   Bytes sides = LumpData("SIDEDEFS");
   ASSERT_EQ(sides.size(), 30u);
@@ -98,7 +98,7 @@ TEST_F(MapWritersTest, OverflowWarnsAndWritesEveryRecord) {
     Level &level = wad.FreshLevel()->level;
     host.messages.clear();
     for (int i = 0; i < count; i++) level.AllocSector()->index = i;
-    PutSectorLump(level);
+    wad.level()->Store("SECTORS", SectorLump(level, host.report));
     EXPECT_EQ(LumpData("SECTORS").size(), 26u * count);
     EXPECT_EQ(host.AllMessages(),
               count > 32767 ? "Warning: Number of sectors (32768) has OVERFLOWED the normal limit!\n"

@@ -28,20 +28,20 @@ void ClaimSideSector(Level &level, const Sidedef *side) {
 
 }  // namespace
 
-void ScanPolyobjSpots(Level &level) {
-  const Lump *lump = level.lumps->Find("THINGS");
+void ScanPolyobjSpots(Level &level, const Lump *things, Report &report) {
+  const Lump *lump = things;
   if (!lump) return;
   size_t count = lump->data.size() / kThingSize;
   for (size_t i = 0; i < count; i++) {
     const uint8_t *p = lump->data.data() + i * kThingSize;
     int type = ReadU16(p + 10);
-    if (type == 3001 || type == 3002) ClaimPolyobjSector(level, ReadS16(p + 2), ReadS16(p + 4));
+    if (type == 3001 || type == 3002) ClaimPolyobjSector(level, ReadS16(p + 2), ReadS16(p + 4), report);
   }
 }
 
 // The sector around the spot is found from the nearest linedef crossing the
 // horizontal line through it, and the side of that linedef facing the spot.
-void ClaimPolyobjSector(Level &level, double x, double y) {
+void ClaimPolyobjSector(Level &level, double x, double y, Report &report) {
   const Linedef *best = nullptr;
   double best_dist = 999999.0;
 
@@ -59,7 +59,7 @@ void ClaimPolyobjSector(Level &level, double x, double y) {
   }
 
   if (!best) {
-    level.report.Warning("Bad polyobj thing at (%1.0f,%1.0f).\n", x, y);
+    report.Warning("Bad polyobj thing at (%1.0f,%1.0f).\n", x, y);
     return;
   }
   if (std::fabs(best_dist) < EPS) {
@@ -72,7 +72,7 @@ void ClaimPolyobjSector(Level &level, double x, double y) {
   bool upwards = best->start_vertex->y <= best->end_vertex->y;
   const Sidedef *side = (upwards == (best_dist > 0)) ? best->left_side : best->right_side;
   if (!side || !side->sector) {
-    level.report.Warning("Invalid Polyobj thing at (%1.0f,%1.0f).\n", x, y);
+    report.Warning("Invalid Polyobj thing at (%1.0f,%1.0f).\n", x, y);
     return;
   }
   ClaimSector(level, side->sector);

@@ -35,7 +35,7 @@ TEST_F(PolyobjTest, SpotInsideARoomClaimsTheRoom) {
   Linedef *far = Wall(600, outside, nullptr, false);
   Linedef *south = Floor(0, room);
 
-  ClaimPolyobjSector(map.level(), 100, 128);
+  ClaimPolyobjSector(map.level(), 100, 128, host.report);
 
   EXPECT_EQ(west->keep_whole, 1);
   EXPECT_EQ(east->keep_whole, 1);
@@ -47,7 +47,7 @@ TEST_F(PolyobjTest, SpotInsideARoomClaimsTheRoom) {
 TEST_F(PolyobjTest, HorizontalLinesOnlyCannotPlaceTheSpot) {
   Floor(0, map.AddSector());
   Floor(256, map.AddSector());
-  ClaimPolyobjSector(map.level(), 10, -20);
+  ClaimPolyobjSector(map.level(), 10, -20, host.report);
   EXPECT_EQ(host.AllMessages(), "Warning: Bad polyobj thing at (10,-20).\n");
   EXPECT_EQ(host.report.serious_warnings(), 1);
   EXPECT_EQ(map.level().LinedefAt(0)->keep_whole, 0);
@@ -59,7 +59,7 @@ TEST_F(PolyobjTest, SpotOnALineClaimsBothSidesSilently) {
   Linedef *between = Wall(100, a, b);
   Linedef *of_a = Wall(300, a, nullptr);
   Linedef *of_b = Wall(-300, b, nullptr);
-  ClaimPolyobjSector(map.level(), 99.999, 50);
+  ClaimPolyobjSector(map.level(), 99.999, 50, host.report);
   EXPECT_EQ(between->keep_whole, 1);
   EXPECT_EQ(of_a->keep_whole, 1);
   EXPECT_EQ(of_b->keep_whole, 1);
@@ -68,7 +68,7 @@ TEST_F(PolyobjTest, SpotOnALineClaimsBothSidesSilently) {
   map.StartAgain();
   Sector *c = map.AddSector();
   Linedef *one_sided = Wall(100, c, nullptr);
-  ClaimPolyobjSector(map.level(), 100.001, 50);
+  ClaimPolyobjSector(map.level(), 100.001, 50, host.report);
   EXPECT_EQ(one_sided->keep_whole, 1);
   EXPECT_EQ(host.messages.size(), 0u);
 }
@@ -78,14 +78,14 @@ TEST_F(PolyobjTest, EqualDistancesKeepTheEarlierLine) {
   Sector *east_sector = map.AddSector();
   Linedef *west = Wall(0, west_sector, nullptr);
   Linedef *east = Wall(256, east_sector, nullptr, false);
-  ClaimPolyobjSector(map.level(), 128, 128);
+  ClaimPolyobjSector(map.level(), 128, 128, host.report);
   EXPECT_EQ(west->keep_whole, 1);
   EXPECT_EQ(east->keep_whole, 0);
 }
 
 TEST_F(PolyobjTest, MissingSideFacingTheSpotIsInvalid) {
   Wall(0, nullptr, map.AddSector());  // the spot east of it faces the missing right side
-  ClaimPolyobjSector(map.level(), 64, 32);
+  ClaimPolyobjSector(map.level(), 64, 32, host.report);
   EXPECT_EQ(host.AllMessages(), "Warning: Invalid Polyobj thing at (64,32).\n");
   EXPECT_EQ(map.level().LinedefAt(0)->keep_whole, 0);
 }
@@ -97,7 +97,7 @@ TEST_F(PolyobjTest, LinesAboveOrBelowTheSpotAreIgnored) {
   Linedef *above = map.AddLine(map.AddVertex(10, 300), map.AddVertex(10, 400),
                                map.AddSide(near_sector));
   Linedef *far = Wall(200, far_sector, nullptr, false);
-  ClaimPolyobjSector(map.level(), 0, 100);
+  ClaimPolyobjSector(map.level(), 0, 100, host.report);
   EXPECT_EQ(above->keep_whole, 0);
   EXPECT_EQ(far->keep_whole, 1);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/merge_sort.h"
+#include "base/progress.h"
 #include "base/report.h"
 #include "level/level.h"
 
@@ -17,9 +18,9 @@
 
 namespace {
 
-std::vector<int> SortList(Level &level, int count) {
+std::vector<int> SortList(Progress &progress, int count) {
   std::vector<int> list(static_cast<size_t>(count));
-  level.progress.Tick();
+  progress.Tick();
   std::iota(list.begin(), list.end(), 0);
   return list;
 }
@@ -54,8 +55,8 @@ int CompareVertexPlaces(Level &level, int a, int b) {
   return Truncated(va->y) - Truncated(vb->y);
 }
 
-void LinkDuplicateVertices(Level &level) {
-  std::vector<int> list = SortList(level, level.vertices.count());
+void LinkDuplicateVertices(Level &level, Progress &progress) {
+  std::vector<int> list = SortList(progress, level.vertices.count());
   MergeSort(list, [&](int a, int b) { return CompareVertexPlaces(level, a, b); });
   for (size_t k = 0; k + 1 < list.size(); k++) {
     Vertex *a = level.vertices[static_cast<size_t>(list[k])];
@@ -87,8 +88,8 @@ int CompareSidedefContents(Level &level, int a, int b) {
 
 namespace {
 
-void LinkDuplicateSidedefs(Level &level) {
-  std::vector<int> list = SortList(level, level.sidedefs.count());
+void LinkDuplicateSidedefs(Level &level, Progress &progress) {
+  std::vector<int> list = SortList(progress, level.sidedefs.count());
   MergeSort(list, [&](int a, int b) { return CompareSidedefContents(level, a, b); });
   for (size_t k = 0; k + 1 < list.size(); k++) {
     if (CompareSidedefContents(level, list[k], list[k + 1]) != 0) continue;
@@ -98,8 +99,8 @@ void LinkDuplicateSidedefs(Level &level) {
   }
 }
 
-void CompactLinedefs(Level &level) {
-  level.progress.Tick();
+void CompactLinedefs(Level &level, Report &report, Progress &progress) {
+  progress.Tick();
   std::vector<Linedef *> &lines = level.linedefs.items();
   size_t kept = 0;
   for (Linedef *line : lines) {
@@ -121,7 +122,7 @@ void CompactLinedefs(Level &level) {
     lines[kept++] = line;
   }
   if (kept < lines.size()) {
-    level.report.Message("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
+    report.Message("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
     lines.resize(kept);
   }
   if (kept == 0) FailFatal("Couldn't find any Linedefs");
@@ -131,8 +132,8 @@ void CompactLinedefs(Level &level) {
 // record without a representative was unused; one with a representative
 // was a duplicate. Returns {removed, unused}.
 template <typename T, typename OnDrop>
-std::pair<int, int> CompactRecords(Level &level, std::vector<T *> &items, const char *kind, OnDrop on_drop) {
-  level.progress.Tick();
+std::pair<int, int> CompactRecords(Progress &progress, std::vector<T *> &items, const char *kind, OnDrop on_drop) {
+  progress.Tick();
   size_t kept = 0;
   int unused = 0;
   for (size_t i = 0; i < items.size(); i++) {
@@ -154,14 +155,14 @@ std::pair<int, int> CompactRecords(Level &level, std::vector<T *> &items, const 
 
 }  // namespace
 
-void CompactVertices(Level &level) {
-  auto [removed, unused] = CompactRecords(level, level.vertices.items(), "Vertex", [](Vertex *) {});
+void CompactVertices(Level &level, Report &report, Progress &progress) {
+  auto [removed, unused] = CompactRecords(progress, level.vertices.items(), "Vertex", [](Vertex *) {});
   if (removed > 0) {
     int duplicates = removed - unused;
     if (unused > 0)
-      level.report.Message("Pruned %d unused vertices (this is normal if the nodes were built before)\n",
+      report.Message("Pruned %d unused vertices (this is normal if the nodes were built before)\n",
                   unused);
-    if (duplicates > 0) level.report.Message("Pruned %d duplicate vertices\n", duplicates);
+    if (duplicates > 0) report.Message("Pruned %d duplicate vertices\n", duplicates);
   }
   if (level.vertices.empty()) FailFatal("Couldn't find any Vertices");
   level.normal_vertex_count = level.vertices.count();
@@ -169,20 +170,20 @@ void CompactVertices(Level &level) {
 
 namespace {
 
-void CompactSidedefs(Level &level) {
-  auto [removed, unused] = CompactRecords(level, level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
+void CompactSidedefs(Level &level, Report &report, Progress &progress) {
+  auto [removed, unused] = CompactRecords(progress, level.sidedefs.items(), "Sidedef", [](Sidedef *side) {
     if (side->sector) side->sector->ref_count--;
   });
   if (removed > 0) {
     int duplicates = removed - unused;
-    if (unused > 0) level.report.Message("Pruned %d unused sidedefs\n", unused);
-    if (duplicates > 0) level.report.Message("Pruned %d duplicate sidedefs\n", duplicates);
+    if (unused > 0) report.Message("Pruned %d unused sidedefs\n", unused);
+    if (duplicates > 0) report.Message("Pruned %d duplicate sidedefs\n", duplicates);
   }
   if (level.sidedefs.empty()) FailFatal("Couldn't find any Sidedefs");
 }
 
-void CompactSectors(Level &level) {
-  level.progress.Tick();
+void CompactSectors(Level &level, Report &report, Progress &progress) {
+  progress.Tick();
   std::vector<Sector *> &sectors = level.sectors.items();
   size_t kept = 0;
   for (size_t i = 0; i < sectors.size(); i++) {
@@ -194,7 +195,7 @@ void CompactSectors(Level &level) {
     sectors[kept++] = sector;
   }
   if (kept < sectors.size()) {
-    level.report.Message("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
+    report.Message("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
     sectors.resize(kept);
   }
   if (kept == 0) FailFatal("Couldn't find any Sectors");
@@ -202,11 +203,12 @@ void CompactSectors(Level &level) {
 
 }  // namespace
 
-void PruneLevel(Level &level, bool pack_sides, bool keep_unused_sectors) {
-  LinkDuplicateVertices(level);
-  if (pack_sides) LinkDuplicateSidedefs(level);
-  CompactLinedefs(level);
-  CompactVertices(level);
-  CompactSidedefs(level);
-  if (!keep_unused_sectors) CompactSectors(level);
+void PruneLevel(Level &level, Report &report, Progress &progress, bool pack_sides,
+                bool keep_unused_sectors) {
+  LinkDuplicateVertices(level, progress);
+  if (pack_sides) LinkDuplicateSidedefs(level, progress);
+  CompactLinedefs(level, report, progress);
+  CompactVertices(level, report, progress);
+  CompactSidedefs(level, report, progress);
+  if (!keep_unused_sectors) CompactSectors(level, report, progress);
 }

@@ -31,8 +31,8 @@ struct MapLumps {
   Bytes vertexes, sectors, sidedefs, linedefs;
 
   static MapLumps Of(const TestLevel *test) {
-    return {test->level.lumps->Find("VERTEXES")->data, test->level.lumps->Find("SECTORS")->data,
-            test->level.lumps->Find("SIDEDEFS")->data, test->level.lumps->Find("LINEDEFS")->data};
+    return {test->lumps->Find("VERTEXES")->data, test->lumps->Find("SECTORS")->data,
+            test->lumps->Find("SIDEDEFS")->data, test->lumps->Find("LINEDEFS")->data};
   }
   size_t lines() const { return linedefs.size() / 14; }
   std::pair<int, int> Vertex(int n) const {
@@ -51,10 +51,10 @@ struct MapLumps {
 };
 
 void WriteMapLumps(TestLevel *test) {
-  PutVertices(test->bsp, "VERTEXES", false);
-  PutSectorLump(test->level);
-  PutSidedefLump(test->level);
-  PutLinedefLump(test->level);
+  test->Store("VERTEXES", VertexLump(test->bsp, false));
+  test->Store("SECTORS", SectorLump(test->level, test->host.report));
+  test->Store("SIDEDEFS", SidedefLump(test->level, test->host.report));
+  test->Store("LINEDEFS", LinedefLump(test->level, test->host.report));
 }
 
 void CheckPruned(const MapLumps &in, const MapLumps &out, bool pack_sides) {
@@ -127,10 +127,10 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
     const MapLumps in = MapLumps::Of(test);
     for (bool pack_sides : {false, true}) {
       test = wad.FreshLevel();
-      ReadVertices(test->level);
-      ReadSectors(test->level);
-      ReadSidedefs(test->level);
-      ReadLinedefs(test->level);
+      ReadVertices(test->level, test->lumps->Find("VERTEXES"));
+      ReadSectors(test->level, test->lumps->Find("SECTORS"));
+      ReadSidedefs(test->level, test->lumps->Find("SIDEDEFS"));
+      ReadLinedefs(test->level, test->lumps->Find("LINEDEFS"));
       if (!pack_sides) {
         // Unpruned, the writers give back the very bytes that were read.
         WriteMapLumps(test);
@@ -138,7 +138,7 @@ TEST_P(PruningRealLevels, PrunedLevelsKeepEveryLineAndItsContents) {
         EXPECT_TRUE(same.vertexes == in.vertexes && same.sectors == in.sectors &&
                     same.sidedefs == in.sidedefs && same.linedefs == in.linedefs);
       }
-      PruneLevel(test->level, pack_sides, false);
+      PruneLevel(test->level, host.report, host.progress, pack_sides, false);
       WriteMapLumps(test);
       CheckPruned(in, MapLumps::Of(test), pack_sides);
     }

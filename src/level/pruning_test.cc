@@ -27,7 +27,7 @@ TEST_F(PruningTest, VerticesAtOnePlaceMergeIntoTheLowestNumbered) {
   Linedef *l2 = map.AddLine(second, b, map.AddSide(s));
   Linedef *l3 = map.AddLine(c, third, map.AddSide(s));
 
-  PruneLevel(map.level(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   EXPECT_EQ(level.vertices.count(), 4);
   EXPECT_EQ(level.normal_vertex_count, 4);
@@ -48,7 +48,7 @@ TEST_F(PruningTest, UnusedAndDuplicateVerticesAreCountedApart) {
   map.AddVertex(64, 0);     // used by nothing, on top of b: duplicate
   map.AddLine(a, b, map.AddSide(s));
 
-  PruneLevel(map.level(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   EXPECT_EQ(level.vertices.count(), 2);
   EXPECT_EQ(host.AllMessages(),
@@ -65,7 +65,7 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
   map.AddLine(dot, dot, map.AddSide(lost_sector), map.AddSide(lost_sector));
   Linedef *wall = map.AddLine(a, b, map.AddSide(kept_sector));
 
-  PruneLevel(map.level(), false, false);
+  PruneLevel(map.level(), host.report, host.progress, false, false);
 
   ASSERT_EQ(level.linedefs.count(), 1);
   EXPECT_EQ(map.level().LinedefAt(0), wall);
@@ -86,7 +86,7 @@ TEST_F(PruningTest, ZeroLengthLineGivesBackItsVerticesSidesAndSector) {
 TEST_F(PruningTest, OnlyZeroLengthLinesLeaveNothingToBuild) {
   Vertex *v = map.AddVertex(10, 10);
   map.AddLine(v, v, map.AddSide(map.AddSector()));
-  EXPECT_FATAL(host, PruneLevel(map.level(), false, false));
+  EXPECT_FATAL(host, PruneLevel(map.level(), host.report, host.progress, false, false));
   EXPECT_EQ(host.fatal, "\nError: *** Couldn't find any Linedefs ***\n\n");
 }
 
@@ -95,7 +95,7 @@ TEST_F(PruningTest, NegativeReferenceCountIsAnInternalError) {
   Vertex *b = map.AddVertex(64, 0);
   map.AddLine(a, b, map.AddSide(map.AddSector()));
   map.AddVertex(5, 5)->ref_count = -1;
-  EXPECT_FATAL(host, CompactVertices(map.level()));
+  EXPECT_FATAL(host, CompactVertices(map.level(), host.report, host.progress));
   EXPECT_EQ(host.fatal, "\nINTERNAL ERROR: *** Vertex 2 ref_count is -1 ***\n\n");
 }
 
@@ -121,7 +121,7 @@ TEST_P(PackSidesTest, MergesOnlyIdenticalPlainSidedefs) {
   Linedef *second = map.AddLine(v[4], v[5], map.AddSide(s, c.second_texture, c.second_offset_x),
                                 nullptr, c.second_type);
 
-  PruneLevel(map.level(), true, false);
+  PruneLevel(map.level(), host.report, host.progress, true, false);
 
   EXPECT_EQ(level.sidedefs.count(), c.expected_sidedefs);
   if (c.expected_sidedefs == 1) {

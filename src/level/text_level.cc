@@ -56,7 +56,7 @@ void LoadLinedef(Level &level, const TextLinedef &text, int index, bool hexen_st
 
 }  // namespace
 
-void LoadTextRecords(Level &level, const TextLevel &text) {
+void LoadTextRecords(Level &level, const TextLevel &text, Report &report) {
   for (size_t i = 0; i < text.vertices.size(); i++) {
     Vertex *vertex = level.AllocVertex();
     vertex->x = text.vertices[i].x;
@@ -65,7 +65,6 @@ void LoadTextRecords(Level &level, const TextLevel &text) {
   }
   level.normal_vertex_count = level.vertices.count();
   level.gl_vertex_count = 0;
-  level.next_seg_index = 0;
   for (int i = 0; i < text.sector_count; i++) level.AllocSector()->index = i;
   for (size_t i = 0; i < text.sidedefs.size(); i++) {
     Sidedef *side = level.AllocSidedef();
@@ -78,11 +77,11 @@ void LoadTextRecords(Level &level, const TextLevel &text) {
   level.is_hexen = text.hexen_style ? 1 : 0;
   if (!text.hexen_style) return;
   for (const TextThing &thing : text.things)
-    if (IsPolyobjSpawn(thing.type)) ClaimPolyobjSector(level, thing.x, thing.y);
+    if (IsPolyobjSpawn(thing.type)) ClaimPolyobjSector(level, thing.x, thing.y, report);
 }
 
-void ReadTextLevel(Level &level) {
-  const Lump *lump = level.lumps->Find("TEXTMAP");
+void ReadTextLevel(Level &level, const Lump *textmap, Report &report) {
+  const Lump *lump = textmap;
   if (!lump) FailFatal("Level %s has no TEXTMAP", level.name().c_str());
   std::string_view text(reinterpret_cast<const char *>(lump->data.data()),
                         static_cast<size_t>(lump->length));
@@ -90,8 +89,8 @@ void ReadTextLevel(Level &level) {
   std::string error;
   if (!ReadTextmap(text, level.name(), &parsed, &error)) FailFatal("%s", error.c_str());
   if (parsed.odd_keys > 0)
-    level.report.MinorWarning(
+    report.MinorWarning(
         "TEXTMAP of %s, %s is no key name: kept as an unknown key (%d such in the level)\n",
         level.name().c_str(), parsed.first_odd_key.c_str(), parsed.odd_keys);
-  LoadTextRecords(level, parsed);
+  LoadTextRecords(level, parsed, report);
 }

@@ -4,16 +4,19 @@
 #ifndef TARVIK_LEVEL_TEXT_LEVEL_H
 #define TARVIK_LEVEL_TEXT_LEVEL_H
 
+#include "base/report.h"
 #include "level/level.h"
+#include "wad/wad_file.h"
 
 struct TextLevel;
 
-// Reads the level's TEXTMAP into the level arrays; a broken text
-// ends the run with "TEXTMAP of <level>, line <n>: <what is wrong>".
-void ReadTextLevel(Level &level);
+// Reads the level's TEXTMAP (none: the run ends) into the level arrays; a
+// broken text ends the run with "TEXTMAP of <level>, line <n>: <what is
+// wrong>".
+void ReadTextLevel(Level &level, const Lump *textmap, Report &report);
 
 // Fills the level arrays from a read text (vertices, sectors, sidedefs,
 // linedefs) and claims the sectors of polyobject spawn spots.
-void LoadTextRecords(Level &level, const TextLevel &text);
+void LoadTextRecords(Level &level, const TextLevel &text, Report &report);
 
 #endif

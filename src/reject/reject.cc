@@ -61,12 +61,11 @@ std::vector<uint8_t> SimpleRejectTable(Level &level) {
   return table;
 }
 
-void BuildSimpleReject(Level &level) {
-  level.progress.Tick();
+std::vector<uint8_t> BuildSimpleReject(Level &level, Report &report, Progress &progress) {
+  progress.Tick();
   ResetSectorGroups(level);
   MergeSectorGroups(level);
   std::vector<uint8_t> table = SimpleRejectTable(level);
-  Lump *lump = level.lumps->NewLevelLump("REJECT");
-  AddToLump(lump, table.data(), table.size());
-  level.report.Message("Added simple reject lump\n");
+  report.Message("Added simple reject lump\n");
+  return table;
 }

@@ -3,12 +3,15 @@
 #ifndef TARVIK_REJECT_REJECT_H
 #define TARVIK_REJECT_REJECT_H
 
+#include "base/progress.h"
+#include "base/report.h"
 #include "level/level.h"
 
 #include <cstdint>
 #include <vector>
 
-void BuildSimpleReject(Level &level);
+// The level's simple REJECT lump.
+std::vector<uint8_t> BuildSimpleReject(Level &level, Report &report, Progress &progress);
 void MergeSectorGroups(Level &level);
 
 // The table for the current grouping of the level's sectors: one bit per

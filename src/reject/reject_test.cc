@@ -64,7 +64,7 @@ class Reject : public ::testing::Test {
  protected:
   // A fresh level (on the loaded level's lumps, if any) made by FillLevel.
   void MakeLevel(int sectors, const std::vector<Join> &joins) {
-    test_ = std::make_unique<TestLevel>(host, wad.level() ? wad.level()->level.lumps : nullptr);
+    test_ = std::make_unique<TestLevel>(host, wad.level() ? wad.level()->lumps : nullptr);
     FillLevel(test_->level, sectors, joins);
   }
   Level &level() { return test_->level; }
@@ -152,8 +152,8 @@ TEST_F(Reject, ConnectedLevelGetsAnAllZeroTable) {
 TEST_F(Reject, BuildStoresTheTableAsTheLevelsRejectLump) {
   ASSERT_TRUE(LoadFixtureLevel(wad, SquareRoom()));
   MakeLevel(3, {{1, 0}, {2, kNoSide, false}});
-  BuildSimpleReject(level());
-  const Lump *lump = level().lumps->Find("REJECT");
+  test_->Store("REJECT", BuildSimpleReject(level(), host.report, host.progress));
+  const Lump *lump = test_->lumps->Find("REJECT");
   ASSERT_NE(lump, nullptr);
   EXPECT_EQ(lump->data, (std::vector<uint8_t>{0xE4, 0x00}));
   EXPECT_EQ(host.messages.back(), "Added simple reject lump\n");

@@ -68,22 +68,19 @@ SightTable SightRejectTable(const SightMap &map, int threads) {
   return std::move(tables[0]);
 }
 
-void BuildSightReject(Level &level, int threads) {
-  level.progress.Tick();
+std::vector<uint8_t> BuildSightReject(Level &level, int threads, Report &report, Progress &progress) {
+  progress.Tick();
   SightMap map;
-  if (!MakeSightMap(level, map)) {
-    BuildSimpleReject(level);
-    return;
-  }
+  if (!MakeSightMap(level, map)) return BuildSimpleReject(level, report, progress);
   SightTable table = SightRejectTable(map, threads);
   std::vector<uint8_t> bytes = table.RejectBytes();
-  AddToLump(level.lumps->NewLevelLump("REJECT"), bytes.data(), bytes.size());
   const uint64_t n = static_cast<uint64_t>(map.sector_count);
   const uint64_t pairs = n * (n - (n > 0 ? 1 : 0)) / 2;
   const uint64_t hidden = table.HiddenPairs();
   // Tenths of a percent in whole numbers, rounded down.
   const uint64_t tenths = pairs == 0 ? 0 : hidden * 1000 / pairs;
-  level.report.Message("Added full reject lump: %llu of %llu sector pairs hidden (%llu.%llu%%)\n",
+  report.Message("Added full reject lump: %llu of %llu sector pairs hidden (%llu.%llu%%)\n",
                        static_cast<unsigned long long>(hidden), static_cast<unsigned long long>(pairs),
                        static_cast<unsigned long long>(tenths / 10), static_cast<unsigned long long>(tenths % 10));
+  return bytes;
 }

@@ -30,7 +30,10 @@
 #define TARVIK_REJECT_SIGHT_REJECT_H
 
 #include <cstdint>
+#include <vector>
 
+#include "base/progress.h"
+#include "base/report.h"
 #include "level/level.h"
 #include "reject/sight_map.h"
 #include "reject/sight_table.h"
@@ -38,9 +41,9 @@
 // The table of the map, on up to `threads` threads.
 SightTable SightRejectTable(const SightMap &map, int threads);
 
-// Builds the level's REJECT lump with the table and reports the sector
+// The level's REJECT lump made with the table; reports the sector
 // pairs it hides. A level whose linedef ends are not whole numbers (none
 // that a binary level has) gets the simple table.
-void BuildSightReject(Level &level, int threads);
+std::vector<uint8_t> BuildSightReject(Level &level, int threads, Report &report, Progress &progress);
 
 #endif

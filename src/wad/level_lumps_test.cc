@@ -35,7 +35,7 @@ TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
   ASSERT_TRUE(wad.NextLevel());
   EXPECT_EQ(wad.level()->level.name(), "MAP01");
   // A GL marker made for MAP01 is passed over on the way to MAP02.
-  wad.level()->level.lumps->NewGLLump("GL_VERT");
+  wad.level()->lumps->NewGLLump("GL_VERT");
   ASSERT_TRUE(wad.NextLevel());
   EXPECT_EQ(wad.level()->level.name(), "MAP02");
   EXPECT_FALSE(wad.NextLevel());
@@ -48,32 +48,32 @@ TEST_F(LevelLumpsTest, StepsThroughTheLevels) {
 TEST_F(LevelLumpsTest, FindsTheCurrentLevelsLumps) {
   LoadTwoLevels();
   ASSERT_TRUE(wad.NextLevel());
-  Lump *nodes = wad.level()->level.lumps->Find("NODES");
+  Lump *nodes = wad.level()->lumps->Find("NODES");
   ASSERT_NE(nodes, nullptr);
   EXPECT_EQ(nodes->data, (Bytes{9, 9, 9, 9}));
-  EXPECT_EQ(wad.level()->level.lumps->Find("nodes"), nullptr);  // names compare exactly
-  EXPECT_EQ(wad.level()->level.lumps->Find("DEMO1"), nullptr);
+  EXPECT_EQ(wad.level()->lumps->Find("nodes"), nullptr);  // names compare exactly
+  EXPECT_EQ(wad.level()->lumps->Find("DEMO1"), nullptr);
   ASSERT_TRUE(wad.NextLevel());
-  EXPECT_EQ(wad.level()->level.lumps->Find("NODES"), nullptr);
+  EXPECT_EQ(wad.level()->lumps->Find("NODES"), nullptr);
 }
 
 TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
   LoadTwoLevels();
   ASSERT_TRUE(wad.NextLevel());
-  Lump *old_nodes = wad.level()->level.lumps->Find("NODES");
-  Lump *nodes = wad.level()->level.lumps->NewLevelLump("NODES");
+  Lump *old_nodes = wad.level()->lumps->Find("NODES");
+  Lump *nodes = wad.level()->lumps->NewLevelLump("NODES");
   EXPECT_EQ(nodes, old_nodes);
   EXPECT_EQ(nodes->length, 0);
   EXPECT_TRUE(nodes->data.empty());
   EXPECT_EQ(nodes->start, 12 + 3 + 218);  // keeps its place: after PLAYPAL and the room
 
   ASSERT_TRUE(wad.NextLevel());
-  Lump *made = wad.level()->level.lumps->NewLevelLump("NODES");
+  Lump *made = wad.level()->lumps->NewLevelLump("NODES");
   EXPECT_EQ(made, &wad.wad.current_level->level_lumps.front());
   EXPECT_EQ(made->start, -1);
   EXPECT_EQ(made->out_start, -1);
   EXPECT_EQ(made->flags, 0);
-  AddToLump(wad.level()->level.lumps->NewLevelLump("SSECTORS"), "ss", 2);
+  AddToLump(wad.level()->lumps->NewLevelLump("SSECTORS"), "ss", 2);
   AddToLump(made, "nodes", 5);
 
   std::string out = TempPath();
@@ -90,16 +90,16 @@ TEST_F(LevelLumpsTest, NewLevelLumpEmptiesOrAdds) {
 TEST_F(LevelLumpsTest, NewGLLumpMakesOneMarker) {
   LoadTwoLevels();
   ASSERT_TRUE(wad.NextLevel());
-  Lump *vert = wad.level()->level.lumps->NewGLLump("GL_VERT");
+  Lump *vert = wad.level()->lumps->NewGLLump("GL_VERT");
   AddToLump(vert, "abcd", 4);
-  EXPECT_EQ(wad.level()->level.lumps->NewGLLump("GL_VERT"), vert);
+  EXPECT_EQ(wad.level()->lumps->NewGLLump("GL_VERT"), vert);
   EXPECT_EQ(vert->length, 0);
   EXPECT_EQ(vert->spare, 0);
 
   // The marker joins the directory, right after the level's, when the
   // level is placed.
   EXPECT_EQ(std::next(wad.wad.directory.begin(), 2)->name, "DEMO1");
-  wad.level()->level.lumps->PlaceGLMarker(wad.wad.directory);
+  wad.level()->lumps->PlaceGLMarker(wad.wad.directory);
   const LumpList &directory = wad.wad.directory;
   auto marker = std::next(directory.begin(), 2);
   EXPECT_EQ(std::prev(marker)->name, "MAP01");
@@ -128,8 +128,8 @@ TEST_F(LevelLumpsTest, LongLevelNamesGetAGLLevelMarker) {
     std::string path = WriteTempWad(SquareRoom(c.level));
     ASSERT_EQ(wad.Load(path.c_str()), 0);
     ASSERT_TRUE(wad.NextLevel());
-    wad.level()->level.lumps->NewGLLump("GL_VERT");
-    wad.level()->level.lumps->PlaceGLMarker(wad.wad.directory);
+    wad.level()->lumps->NewGLLump("GL_VERT");
+    wad.level()->lumps->PlaceGLMarker(wad.wad.directory);
     const Lump &marker = *std::next(wad.wad.directory.begin());
     EXPECT_EQ(marker.name, c.marker);
     EXPECT_EQ(std::string(marker.data.begin(), marker.data.end()), c.text);
@@ -141,7 +141,7 @@ TEST_F(LevelLumpsTest, LongLevelNamesGetAGLLevelMarker) {
 TEST_F(LevelLumpsTest, AddToLumpGrowsInSteps) {
   LoadTwoLevels();
   ASSERT_TRUE(wad.NextLevel());
-  Lump *lump = wad.level()->level.lumps->NewLevelLump("REJECT");
+  Lump *lump = wad.level()->lumps->NewLevelLump("REJECT");
   AddToLump(lump, "", 0);
   EXPECT_EQ(lump->length, 0);
   EXPECT_EQ(lump->spare, 0);
@@ -182,7 +182,7 @@ TEST_F(LevelLumpsTest, LumpIsBlank) {
   LoadTwoLevels();
   ASSERT_TRUE(wad.NextLevel());
   for (const auto &c : cases) {
-    Lump *segs = wad.level()->level.lumps->NewLevelLump("SEGS");
+    Lump *segs = wad.level()->lumps->NewLevelLump("SEGS");
     AddToLump(segs, c.data.data(), c.data.size());
     EXPECT_EQ(LumpIsBlank(segs), c.blank) << testing::PrintToString(c.data);
   }

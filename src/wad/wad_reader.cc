@@ -47,7 +47,7 @@ int64_t MeasureFile(std::FILE *file) {
 // Reads one WAD's directory and lumps into `wad`.
 class Loader {
  public:
-  Loader(WadFile &wad, const WadReadOptions &options, Report &report, Progress &progress)
+  Loader(WadFile &wad, const WadReadOptions &options, Report &report, FileProgress &progress)
       : wad_(wad), options_(options), report_(report), progress_(progress) {}
 
   bool Load(const char *path, std::string *error);
@@ -337,7 +337,7 @@ class Loader {
 
   void LoadLump(Lump &lump, const Lump *level) {
     lump_progress_++;
-    progress_.BarValue(1, lump_progress_);
+    progress_.LumpValue(lump_progress_);
     progress_.Tick();
     std::FILE *input = wad_.input_file.get();
     bool whole = ClampToFile(lump);
@@ -389,7 +389,7 @@ class Loader {
   WadFile &wad_;
   const WadReadOptions &options_;
   Report &report_;
-  Progress &progress_;
+  FileProgress &progress_;
   std::string error_;
   int lump_progress_ = 0;
   bool keeping_old_gl_ = false;  // GL lumps of a level not built come next
@@ -413,25 +413,21 @@ bool Loader::Load(const char *path, std::string *error) {
                   static_cast<unsigned>(wad_.dir_start));
   ParseWadDirectory();
 
-  progress_.Begin(ONE_BAR_DISPLAY);
-  progress_.Title("Tarvik Reading Wad");
-  progress_.BarText(1, FormatText("Reading: %s", path));
-  progress_.BarLimit(1, CountFlagged(LoadOnRead));
-  progress_.BarValue(1, 0);
+  progress_.BeginLumps("Tarvik Reading Wad", FormatText("Reading: %s", path), CountFlagged(LoadOnRead));
   lump_progress_ = 0;
   int visited = LoadFlaggedLumps();
   if (visited != wad_.num_entries)
     report_.Warning("Read directory count consistency failure (%d,%d)\n", visited,
                     wad_.num_entries);
   wad_.current_level = nullptr;
-  progress_.End();
+  progress_.EndLumps();
   return true;
 }
 
 }  // namespace
 
 bool LoadWad(WadFile &wad, const char *path, const WadReadOptions &options, Report &report,
-             Progress &progress, std::string *error) {
+             FileProgress &progress, std::string *error) {
   ReleaseWad(wad);
   Loader loader(wad, options, report, progress);
   return loader.Load(path, error);

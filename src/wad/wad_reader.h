@@ -19,7 +19,7 @@ struct WadReadOptions {
 // Reads path's directory and level lumps into wad (emptied first). False,
 // with *error set, when the file cannot be opened or is not a WAD.
 bool LoadWad(WadFile &wad, const char *path, const WadReadOptions &options, Report &report,
-             Progress &progress, std::string *error);
+             FileProgress &progress, std::string *error);
 
 // Closes the files and releases every entry; an output that was begun but
 // not completed is removed. Safe to call at any time.

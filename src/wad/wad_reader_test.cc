@@ -356,7 +356,7 @@ TEST_F(WadReaderTest, CutsLumpsToTheFile) {
     std::string path = WriteTempFile(file);
     ASSERT_EQ(input.Load(path.c_str()), 0);
     ASSERT_TRUE(input.NextLevel());
-    const Lump *vertexes = input.level()->level.lumps->Find("VERTEXES");
+    const Lump *vertexes = input.level()->lumps->Find("VERTEXES");
     ASSERT_NE(vertexes, nullptr);
     EXPECT_EQ(vertexes->length, c.kept_length);
     EXPECT_EQ(vertexes->data.size(), static_cast<size_t>(c.kept_length));

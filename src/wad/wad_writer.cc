@@ -67,7 +67,7 @@ void PlaceZnodes(LumpList &list) {
 // Writes one WAD's entries to a new file.
 class Saver {
  public:
-  Saver(WadFile &wad, Report &report, Progress &progress)
+  Saver(WadFile &wad, Report &report, FileProgress &progress)
       : wad_(wad), report_(report), progress_(progress) {}
 
   bool Save(const char *path, std::string *error);
@@ -153,7 +153,7 @@ class Saver {
 
   void EmitLump(Lump &lump) {
     lump_progress_++;
-    progress_.BarValue(1, lump_progress_);
+    progress_.LumpValue(lump_progress_);
     progress_.Tick();
     long position = std::ftell(wad_.output.file.get());
     if (position != lump.out_start)
@@ -227,7 +227,7 @@ class Saver {
 
   WadFile &wad_;
   Report &report_;
-  Progress &progress_;
+  FileProgress &progress_;
   int lump_progress_ = 0;
 };
 
@@ -241,14 +241,10 @@ bool Saver::Save(const char *path, std::string *error) {
   }
   WriteHeader();
 
-  progress_.Begin(ONE_BAR_DISPLAY);
-  progress_.Title("Tarvik Writing Wad");
-  progress_.BarText(1, FormatText("Writing: %s", path));
-  progress_.BarLimit(1, wad_.num_entries);
-  progress_.BarValue(1, 0);
+  progress_.BeginLumps("Tarvik Writing Wad", FormatText("Writing: %s", path), wad_.num_entries);
   lump_progress_ = 0;
   int lumps_written = EmitAllLumps();
-  progress_.End();
+  progress_.EndLumps();
 
   int dir_written = EmitDirectory();
   if (lumps_written != wad_.num_entries || lumps_written != dir_written)
@@ -259,7 +255,7 @@ bool Saver::Save(const char *path, std::string *error) {
 
 }  // namespace
 
-bool SaveWad(WadFile &wad, const char *path, Report &report, Progress &progress,
+bool SaveWad(WadFile &wad, const char *path, Report &report, FileProgress &progress,
              std::string *error) {
   Saver saver(wad, report, progress);
   return saver.Save(path, error);

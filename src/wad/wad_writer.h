@@ -10,7 +10,7 @@
 // Writes wad's directory to path (through a temporary file that replaces
 // path only once it is complete). False, with *error set, when the output
 // could not be written; path is then left as it was.
-bool SaveWad(WadFile &wad, const char *path, Report &report, Progress &progress,
+bool SaveWad(WadFile &wad, const char *path, Report &report, FileProgress &progress,
              std::string *error);
 
 #endif

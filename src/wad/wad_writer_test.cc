@@ -102,7 +102,7 @@ TEST_F(WadWriterTest, ShowsTheWritingDisplay) {
 void BuildFakeLevel(TestWad &wad) {
   TestLevel *map01 = wad.NextLevel();
   ASSERT_TRUE(map01);
-  LevelLumps &lumps = *map01->level.lumps;
+  LevelLumps &lumps = *map01->lumps;
   for (const char *name : {"BLOCKMAP", "REJECT", "SEGS", "SSECTORS", "NODES", "VERTEXES",
                            "SECTORS", "SIDEDEFS", "LINEDEFS"})
     AddToLump(lumps.NewLevelLump(name), name, 3);

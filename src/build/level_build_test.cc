@@ -1,4 +1,4 @@
-#include "build/level_sequence.h"
+#include "build/level_build.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST_F(LevelSequenceTest, NormalNodesPresentNeedsDataInSegsAndSubsectors) {
     TestWad wad(host);
     TestLevel *level = LoadFixtureLevel(wad, cases[i].lumps);
     ASSERT_TRUE(level);
-    EXPECT_EQ(NormalNodesPresent(level->level), cases[i].present);
+    EXPECT_EQ(NormalNodesPresent(*level->lumps), cases[i].present);
   }
 }
 
@@ -235,7 +235,7 @@ TEST_F(LevelSequenceTest, ReadLevelClaimsPolyobjectSectors) {
   TestWad wad(host);
   TestLevel *level = LoadFixtureLevel(wad, HexenRoom(true));
   ASSERT_TRUE(level);
-  ReadLevel(host.info, level->bsp);
+  ReadLevelMap(host.info, *level->lumps, level->bsp);
   for (const Linedef *line : level->level.linedefs) EXPECT_EQ(line->keep_whole, 1);
   EXPECT_EQ(host.report.serious_warnings(), 0);
 }

@@ -1,10 +1,13 @@
-// The records of the BSP build and the geometric conventions they share.
+// The node builder's records (segs, seg blocks, cuts along a partition,
+// vertex tips, subsectors and nodes) and the geometric conventions they
+// share.
 // Coordinates are doubles, x east and y north; angles are degrees from 0
 // (east) counterclockwise, 0 <= angle < 360; a seg's sector lies on its
 // right.
-#ifndef TARVIK_LEVEL_RECORDS_H
-#define TARVIK_LEVEL_RECORDS_H
+#ifndef TARVIK_BSP_BSP_RECORDS_H
+#define TARVIK_BSP_BSP_RECORDS_H
 
+#include "level/bbox.h"
 #include "level/map_records.h"
 
 struct SegBlock;
@@ -105,10 +108,6 @@ struct Subsector {
   int out_index;
   double middle_x;
   double middle_y;
-};
-
-struct BBox {
-  int min_x, min_y, max_x, max_y;
 };
 
 struct Node;
