@@ -99,33 +99,42 @@ void LinkDuplicateSidedefs(Level &level, Progress &progress) {
   }
 }
 
+// Keeps, in order, the records `keep` says yes to (it sees each record
+// once, with its old number, and may settle the accounts of one it drops),
+// numbers them from 0 and returns how many were dropped.
+template <typename T, typename Keep>
+int KeepAndRenumber(std::vector<T *> &items, Keep keep) {
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); i++) {
+    T *record = items[i];
+    if (!keep(record, static_cast<int>(i))) continue;
+    record->index = static_cast<int>(kept);
+    items[kept++] = record;
+  }
+  const int dropped = static_cast<int>(items.size() - kept);
+  items.resize(kept);
+  return dropped;
+}
+
 void CompactLinedefs(Level &level, Report &report, Progress &progress) {
   progress.Tick();
-  std::vector<Linedef *> &lines = level.linedefs.items();
-  size_t kept = 0;
-  for (Linedef *line : lines) {
+  const int dropped = KeepAndRenumber(level.linedefs.items(), [](Linedef *line, int) {
     FollowDuplicates(line->start_vertex);
     FollowDuplicates(line->end_vertex);
     FollowDuplicates(line->right_side);
     FollowDuplicates(line->left_side);
-    if (line->is_zero_length) {
-      // A dropped line gives back every reference it holds, its sides
-      // included, so a sidedef used only by dropped lines (and then its
-      // sector) is pruned as unused instead of being written for nothing.
-      line->start_vertex->ref_count--;
-      line->end_vertex->ref_count--;
-      if (line->right_side) line->right_side->ref_count--;
-      if (line->left_side) line->left_side->ref_count--;
-      continue;
-    }
-    line->index = static_cast<int>(kept);
-    lines[kept++] = line;
-  }
-  if (kept < lines.size()) {
-    report.Message("Pruned %d zero-length linedefs\n", static_cast<int>(lines.size() - kept));
-    lines.resize(kept);
-  }
-  if (kept == 0) FailFatal("Couldn't find any Linedefs");
+    if (!line->is_zero_length) return true;
+    // A dropped line gives back every reference it holds, its sides
+    // included, so a sidedef used only by dropped lines (and then its
+    // sector) is pruned as unused instead of being written for nothing.
+    line->start_vertex->ref_count--;
+    line->end_vertex->ref_count--;
+    if (line->right_side) line->right_side->ref_count--;
+    if (line->left_side) line->left_side->ref_count--;
+    return false;
+  });
+  if (dropped > 0) report.Message("Pruned %d zero-length linedefs\n", dropped);
+  if (level.linedefs.empty()) FailFatal("Couldn't find any Linedefs");
 }
 
 // Drops the records with no references and renumbers the rest. A dropped
@@ -134,22 +143,15 @@ void CompactLinedefs(Level &level, Report &report, Progress &progress) {
 template <typename T, typename OnDrop>
 std::pair<int, int> CompactRecords(Progress &progress, std::vector<T *> &items, const char *kind, OnDrop on_drop) {
   progress.Tick();
-  size_t kept = 0;
   int unused = 0;
-  for (size_t i = 0; i < items.size(); i++) {
-    T *record = items[i];
+  const int removed = KeepAndRenumber(items, [&](T *record, int number) {
     if (record->ref_count < 0)
-      FailInternal("%s %d ref_count is %d", kind, static_cast<int>(i), record->ref_count);
-    if (record->ref_count == 0) {
-      if (!record->duplicate_of) unused++;
-      on_drop(record);
-      continue;
-    }
-    record->index = static_cast<int>(kept);
-    items[kept++] = record;
-  }
-  int removed = static_cast<int>(items.size() - kept);
-  items.resize(kept);
+      FailInternal("%s %d ref_count is %d", kind, number, record->ref_count);
+    if (record->ref_count > 0) return true;
+    if (!record->duplicate_of) unused++;
+    on_drop(record);
+    return false;
+  });
   return {removed, unused};
 }
 
@@ -184,21 +186,13 @@ void CompactSidedefs(Level &level, Report &report, Progress &progress) {
 
 void CompactSectors(Level &level, Report &report, Progress &progress) {
   progress.Tick();
-  std::vector<Sector *> &sectors = level.sectors.items();
-  size_t kept = 0;
-  for (size_t i = 0; i < sectors.size(); i++) {
-    Sector *sector = sectors[i];
+  const int dropped = KeepAndRenumber(level.sectors.items(), [](Sector *sector, int number) {
     if (sector->ref_count < 0)
-      FailInternal("Sector %d ref_count is %d", static_cast<int>(i), sector->ref_count);
-    if (sector->ref_count == 0) continue;
-    sector->index = static_cast<int>(kept);
-    sectors[kept++] = sector;
-  }
-  if (kept < sectors.size()) {
-    report.Message("Pruned %d unused sectors\n", static_cast<int>(sectors.size() - kept));
-    sectors.resize(kept);
-  }
-  if (kept == 0) FailFatal("Couldn't find any Sectors");
+      FailInternal("Sector %d ref_count is %d", number, sector->ref_count);
+    return sector->ref_count > 0;
+  });
+  if (dropped > 0) report.Message("Pruned %d unused sectors\n", dropped);
+  if (level.sectors.empty()) FailFatal("Couldn't find any Sectors");
 }
 
 }  // namespace
