@@ -12,8 +12,6 @@
 
 struct SegBlock;
 
-// A seg on a distance of at most this from a line counts as on the line.
-constexpr double LINE_TOLERANCE = 1.0 / 128.0;
 
 // Output number of a seg taken out of every subsector.
 constexpr int RemovedSeg = 0x1000000;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double kZeroLengthLimit = 1.0 / 128.0;
-
 // The whole records of a map lump; bytes past the last whole record are
 // ignored. A missing lump or one without a single record ends the run.
 struct MapLump {
@@ -53,8 +51,8 @@ void FinishLinedef(Level &level, Linedef *line, const uint8_t *p, const LineEnds
   line->start_vertex = v_start;
   line->end_vertex = v_end;
 
-  line->is_zero_length = (std::fabs(v_start->x - v_end->x) < kZeroLengthLimit &&
-                          std::fabs(v_start->y - v_end->y) < kZeroLengthLimit)
+  line->is_zero_length = (std::fabs(v_start->x - v_end->x) < LINE_TOLERANCE &&
+                          std::fabs(v_start->y - v_end->y) < LINE_TOLERANCE)
                              ? 1
                              : 0;
   line->is_two_sided = (line->flags & 0x0004) ? 1 : 0;

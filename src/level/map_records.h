@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+// The one tolerance of the build, in map units: line ends closer than this
+// in x and in y make a line of zero length (no seg), a seg whose ends lie
+// this close to a partition line lies on it, and a polyobject's spawn spot
+// this close to a line counts as on it.
+constexpr double LINE_TOLERANCE = 1.0 / 128.0;
+
 struct Vertex {
   double x;
   double y;

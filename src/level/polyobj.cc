@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double EPS = 1.0 / 128.0;
 constexpr int kThingSize = 20;
 
 // Every linedef with a side facing the sector becomes costly to split, so
@@ -48,8 +47,9 @@ void ClaimPolyobjSector(Level &level, double x, double y, Report &report) {
   for (const Linedef *line : level.linedefs) {
     double x1 = line->start_vertex->x, y1 = line->start_vertex->y;
     double x2 = line->end_vertex->x, y2 = line->end_vertex->y;
-    if (std::fabs(y2 - y1) < EPS) continue;
-    if ((y1 + EPS < y && y2 + EPS < y) || (y1 - EPS > y && y2 - EPS > y)) continue;
+    if (std::fabs(y2 - y1) < LINE_TOLERANCE) continue;
+    constexpr double e = LINE_TOLERANCE;
+    if ((y1 + e < y && y2 + e < y) || (y1 - e > y && y2 - e > y)) continue;
     double cx = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
     double d = cx - x;
     if (std::fabs(d) < std::fabs(best_dist)) {
@@ -62,7 +62,7 @@ void ClaimPolyobjSector(Level &level, double x, double y, Report &report) {
     report.Warning("Bad polyobj thing at (%1.0f,%1.0f).\n", x, y);
     return;
   }
-  if (std::fabs(best_dist) < EPS) {
+  if (std::fabs(best_dist) < LINE_TOLERANCE) {
     // The spot lies on the linedef: both of its sectors are claimed.
     ClaimSideSector(level, best->left_side);
     ClaimSideSector(level, best->right_side);

@@ -12,10 +12,6 @@
 
 namespace {
 
-// As in the binary levels: ends closer than this in x and in y make a
-// line of zero length, which makes no seg.
-constexpr double kZeroLengthLimit = 1.0 / 128.0;
-
 // Doom's convention: a line tagged 900 to 999 is costly to split.
 bool KeepWholeTag(int tag) { return tag >= 900 && tag <= 999; }
 
@@ -43,8 +39,8 @@ void LoadLinedef(Level &level, const TextLinedef &text, int index, bool hexen_st
   }
   line->is_two_sided = line->left_side ? 1 : 0;
   line->is_zero_length =
-      (std::fabs(line->start_vertex->x - line->end_vertex->x) < kZeroLengthLimit &&
-       std::fabs(line->start_vertex->y - line->end_vertex->y) < kZeroLengthLimit)
+      (std::fabs(line->start_vertex->x - line->end_vertex->x) < LINE_TOLERANCE &&
+       std::fabs(line->start_vertex->y - line->end_vertex->y) < LINE_TOLERANCE)
           ? 1
           : 0;
   line->line_type = text.special;
