@@ -21,9 +21,9 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "base/report.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "level/level.h"
-#include "build/level_build.h"
+#include "driver/level_build.h"
 #include "ring_level.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "level/level.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "fuzz_run.h"
 #include "level/textmap_reader.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "frontend/texts.h"
 #include "wad_assembler.h"
 

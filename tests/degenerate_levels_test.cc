@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "gl_output_check.h"
 #include "node_output_reader.h"
 #include "test_host.h"

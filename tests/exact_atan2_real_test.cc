@@ -29,7 +29,7 @@
 #include "correct_rounding.h"
 #include "base/exact_atan2.h"
 #include "level/level.h"
-#include "build/level_build.h"
+#include "driver/level_build.h"
 #include "real_wads.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"

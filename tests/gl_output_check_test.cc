@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "test_host.h"
 #include "wad_fixture.h"
 

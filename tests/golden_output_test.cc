@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "real_wads.h"
 #include "sha256.h"
 #include "test_host.h"

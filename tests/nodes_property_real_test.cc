@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "node_output_reader.h"
 #include "node_point_check.h"
 #include "test_host.h"

@@ -15,7 +15,7 @@
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
 #include "level/level.h"
-#include "build/level_build.h"
+#include "driver/level_build.h"
 #include "reference_partition.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/report.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "gl_output_check.h"
 #include "level/level.h"
 #include "test_host.h"

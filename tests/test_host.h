@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/report.h"
-#include "build/host_link.h"
-#include "build/tarvik.h"
+#include "driver/host_link.h"
+#include <tarvik/tarvik.h>
 
 struct TestHost;
 

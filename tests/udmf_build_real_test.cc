@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binary_level.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "node_output_reader.h"
 #include "node_point_check.h"
 #include "real_wads.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "node_output_reader.h"
 #include "test_host.h"
 #include "wad_fixture.h"

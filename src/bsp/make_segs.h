@@ -1,3 +1,5 @@
+// The level's segs, one for each side of each linedef, made before the
+// node build from the pruned map.
 #ifndef TARVIK_BSP_MAKE_SEGS_H
 #define TARVIK_BSP_MAKE_SEGS_H
 

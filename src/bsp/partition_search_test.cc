@@ -10,7 +10,7 @@
 
 #include "bsp/bsp_fixture_test_util.h"
 #include "bsp/make_segs.h"
-#include "build/host_link.h"
+#include "driver/host_link.h"
 #include "reference_partition.h"
 #include "split_mix.h"
 #include "test_host.h"

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 
 // Writes the message to `errors` and ends the process with code 5.
 [[noreturn]] void ConsoleFail(std::FILE *errors, const char *format, ...)

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "frontend/console.h"
 #include "frontend/texts.h"
 

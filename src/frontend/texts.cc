@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 
 const char banner_text[] =
     "\n"

@@ -4,7 +4,7 @@
 
 #include "level/level.h"
 #include "level/map_readers.h"
-#include "level/test_map.h"
+#include "level/test_map_test_util.h"
 #include "test_host.h"
 #include "wad/level_lumps.h"
 #include "wad/wad_reader.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/report.h"
-#include "level/test_map.h"
+#include "level/test_map_test_util.h"
 #include "test_host.h"
 #include "test_level.h"
 

@@ -1,3 +1,5 @@
+// Reading a WAD file into the run's WadFile: its header, its directory, and
+// the lumps a build needs.
 #ifndef TARVIK_WAD_WAD_READER_H
 #define TARVIK_WAD_WAD_READER_H
 

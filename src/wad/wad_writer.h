@@ -1,3 +1,5 @@
+// Writing the run's WadFile to a new WAD or GWA file, through a temporary
+// file that replaces the destination only when complete.
 #ifndef TARVIK_WAD_WAD_WRITER_H
 #define TARVIK_WAD_WAD_WRITER_H
 

@@ -1,13 +1,13 @@
 // The host's callbacks as the engine's Report and Progress, for everything
 // that runs on the thread that called RunBuild.
-#ifndef TARVIK_BUILD_HOST_LINK_H
-#define TARVIK_BUILD_HOST_LINK_H
+#ifndef TARVIK_DRIVER_HOST_LINK_H
+#define TARVIK_DRIVER_HOST_LINK_H
 
 #include <string>
 
 #include "base/progress.h"
 #include "base/report.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 
 class HostReport : public Report {
  public:

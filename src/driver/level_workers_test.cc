@@ -1,4 +1,4 @@
-#include "build/level_workers.h"
+#include "driver/level_workers.h"
 
 #include <gtest/gtest.h>
 

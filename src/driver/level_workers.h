@@ -2,13 +2,13 @@
 // kept as the one-thread build gives it: each level's texts are held and
 // released in level order, the bars follow the earliest level still being
 // built, and only the calling thread ever calls the host.
-#ifndef TARVIK_BUILD_LEVEL_WORKERS_H
-#define TARVIK_BUILD_LEVEL_WORKERS_H
+#ifndef TARVIK_DRIVER_LEVEL_WORKERS_H
+#define TARVIK_DRIVER_LEVEL_WORKERS_H
 
 #include <vector>
 
-#include "build/host_link.h"
-#include "build/tarvik.h"
+#include "driver/host_link.h"
+#include <tarvik/tarvik.h>
 #include "wad/wad_file.h"
 
 // Builds the levels of `markers` (in directory order) on `threads` workers

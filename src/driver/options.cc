@@ -1,12 +1,12 @@
 // Option parsing and the checks that complete the settings before a build.
-#include "build/options.h"
+#include "driver/options.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #include "base/report.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "base/text.h"
 
 namespace {

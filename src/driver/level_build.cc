@@ -1,4 +1,4 @@
-#include "build/level_build.h"
+#include "driver/level_build.h"
 
 #include "bsp/make_segs.h"
 #include "bsp/node_tree.h"

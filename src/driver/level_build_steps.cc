@@ -14,7 +14,7 @@
 #include "bsp/vertex_tips.h"
 #include "bsp/xnod_writer.h"
 #include "bsp/zdoom_gl_writer.h"
-#include "build/level_build.h"
+#include "driver/level_build.h"
 #include "level/map_readers.h"
 #include "level/map_writers.h"
 #include "level/polyobj.h"

@@ -2,8 +2,8 @@
 // result codes, the callback table through which the engine reports, and the
 // entry points a front end calls in order: ParseOptions, ValidateSettings,
 // RunBuild.
-#ifndef TARVIK_BUILD_TARVIK_H
-#define TARVIK_BUILD_TARVIK_H
+#ifndef TARVIK_TARVIK_H
+#define TARVIK_TARVIK_H
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,8 @@
-// File-name helpers used when the settings are checked and completed.
-#ifndef TARVIK_BUILD_OPTIONS_H
-#define TARVIK_BUILD_OPTIONS_H
+// Option parsing and the checks that complete the settings: ParseOptions
+// and ValidateSettings (declared in tarvik.h) live in options.cc; this
+// header gives their file-name helpers.
+#ifndef TARVIK_DRIVER_OPTIONS_H
+#define TARVIK_DRIVER_OPTIONS_H
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "build/host_link.h"
+#include "driver/host_link.h"
 
 // The engine's display kinds are the host's.
 static_assert(TWO_BAR_DISPLAY == DisplayTwoBars && ONE_BAR_DISPLAY == DisplayOneBar);

@@ -1,11 +1,11 @@
-#include "build/options.h"
+#include "driver/options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "build/level_workers.h"
+#include "driver/level_workers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "build/level_build.h"
+#include "driver/level_build.h"
 #include "wad/level_lumps.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // go) lives in one object, which reads the level's lumps and writes its new
 // ones. Builds of different levels share nothing, so they may run on
 // different threads.
-#ifndef TARVIK_BUILD_LEVEL_BUILD_H
-#define TARVIK_BUILD_LEVEL_BUILD_H
+#ifndef TARVIK_DRIVER_LEVEL_BUILD_H
+#define TARVIK_DRIVER_LEVEL_BUILD_H
 
 #include <cstdint>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "base/report.h"
 #include "blockmap/blockmap.h"
 #include "bsp/bsp_build.h"
-#include "build/tarvik.h"
+#include <tarvik/tarvik.h>
 #include "level/level.h"
 #include "wad/level_lumps.h"
 

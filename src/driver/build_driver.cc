@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/report.h"
-#include "build/host_link.h"
-#include "build/level_build.h"
-#include "build/level_workers.h"
-#include "build/tarvik.h"
+#include "driver/host_link.h"
+#include "driver/level_build.h"
+#include "driver/level_workers.h"
+#include <tarvik/tarvik.h>
 #include "wad/level_lumps.h"
 #include "wad/level_selection.h"
 #include "wad/wad_reader.h"

@@ -1,7 +1,7 @@
 // Builds a level in memory record by record, counting references the way
 // the map readers do, for tests of the passes that run after loading.
-#ifndef TARVIK_LEVEL_TEST_MAP_H
-#define TARVIK_LEVEL_TEST_MAP_H
+#ifndef TARVIK_LEVEL_TEST_MAP_TEST_UTIL_H
+#define TARVIK_LEVEL_TEST_MAP_TEST_UTIL_H
 
 #include <cstring>
 #include <memory>
