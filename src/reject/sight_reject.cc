@@ -6,6 +6,9 @@
 
 #include "base/thread_crew.h"
 #include "reject/reject.h"
+#include "reject/sight_flow.h"
+#include "reject/sight_flow_fit.h"
+#include "reject/sight_reach.h"
 #include "reject/sight_search.h"
 #include "reject/sight_tracer.h"
 #include "wad/level_lumps.h"
@@ -52,20 +55,36 @@ void TraceFrom(const SightMap &map, int first, int stride, SightTable &table) {
     for (int w : NearestOnEachRay(map, u, search.Candidates(u), rays, nearest)) tracer.TraceThrough(u, w);
 }
 
-}  // namespace
-
-SightTable SightRejectTable(const SightMap &map, int threads) {
+// Runs work(part, table) for each part on its own table, merged by a bitwise
+// or: the same table whatever the number of parts.
+template <typename Work>
+SightTable InParts(const SightMap &map, int threads, Work work) {
   const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
   const int parts = static_cast<int>(std::clamp<uint64_t>(kTableMemory / bytes, 1, std::max(threads, 1)));
   std::vector<SightTable> tables(static_cast<size_t>(parts), SightTable(map.sector_count));
   if (parts == 1) {
-    TraceFrom(map, 0, 1, tables[0]);
+    work(0, 1, tables[0]);
   } else {
     ThreadCrew crew(parts);
-    crew.Run(parts, [&](int part) { TraceFrom(map, part, parts, tables[part]); });
+    crew.Run(parts, [&](int part) { work(part, parts, tables[part]); });
   }
   for (int i = 1; i < parts; i++) tables[0].Include(tables[i]);
   return std::move(tables[0]);
+}
+
+}  // namespace
+
+SightTable SightTracedTable(const SightMap &map, int threads) {
+  return InParts(map, threads, [&](int first, int stride, SightTable &table) { TraceFrom(map, first, stride, table); });
+}
+
+SightTable SightRejectTable(const SightMap &map, int threads) {
+  if (!FlowFits(map)) return SightTracedTable(map, threads);
+  const SightReach reach(map);
+  return InParts(map, threads, [&](int first, int stride, SightTable &table) {
+    SightFlow flow(map, reach, table);
+    for (int sector = first; sector < map.sector_count; sector += stride) flow.From(sector);
+  });
 }
 
 void BuildSightReject(Level &level, int threads) {
