@@ -67,3 +67,17 @@ int SightCone::SideOf(const SightPoint &p) const {
   }
   return left == right ? 0 : left ? 1 : -1;
 }
+
+bool SightCone::Splits(const SightPoint &a, const SightPoint &b) const {
+  const SightNormal na = LeftOf(a), nb = LeftOf(b);
+  // Both ends on the left of every corner's line (on it at most), or both
+  // on the right, leave no line of the interior between them.
+  bool not_left = false, not_right = false;
+  for (const Corner &v : corners_) {
+    const int64_t sa = Dot(na, v.x, v.y, v.z), sb = Dot(nb, v.x, v.y, v.z);
+    not_left |= sa < 0 || sb < 0;
+    not_right |= sa > 0 || sb > 0;
+    if (not_left && not_right) return true;
+  }
+  return false;
+}

@@ -32,6 +32,14 @@ inline SightNormal RightOf(const SightPoint &p) { return {-p.x, -p.y, -1}; }
 
 class SightCone {
  public:
+  SightCone() = default;
+  // Copies take the corners only, not the clipping's room.
+  SightCone(const SightCone &other) : corners_(other.corners_) {}
+  SightCone &operator=(const SightCone &other) {
+    corners_.assign(other.corners_.begin(), other.corners_.end());
+    return *this;
+  }
+
   // The lines that cross the linedef from `left` to `right` with `left` on
   // their left and `right` on their right.
   void Across(const SightPoint &left, const SightPoint &right);
@@ -43,6 +51,8 @@ class SightCone {
   // +1 when no line of the cone has the point on its right, −1 when none has
   // it on its left, 0 when the cone has lines on both sides of it.
   int SideOf(const SightPoint &p) const;
+  // Whether some line of the cone has a on one side and b on the other.
+  bool Splits(const SightPoint &a, const SightPoint &b) const;
 
  private:
   struct Corner {

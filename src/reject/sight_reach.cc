@@ -25,19 +25,27 @@ bool CrossedAfter(const SightMap &map, int xl, int xr, int wl, int wr) {
   return ExitSide(map, wl, wr, xl) + ExitSide(map, wl, wr, xr) < 0;
 }
 
-SightReach::SightReach(const SightMap &map) {
+SightReach::SightReach(const SightMap &map) : number_(map.lines.size(), -1) {
+  for (size_t i = 0; i < map.lines.size(); i++)
+    if (map.lines[i].portal) {
+      number_[i] = static_cast<int>(lines_.size());
+      lines_.push_back(static_cast<int>(i));
+    }
   std::vector<int> mark(map.lines.size(), -1);
-  next_start.assign(map.lines.size() + 1, 0);
-  for (int index = 0; index < static_cast<int>(map.lines.size()); index++) {
-    const SightLine &line = map.lines[index];
-    mark[index] = index;
-    if (line.portal)
-      for (int sector : {line.front, line.back})
-        for (int other : map.sector_lines[sector])
-          if (mark[other] != index) {
-            mark[other] = index;
-            next.push_back(other);
-          }
-    next_start[static_cast<size_t>(index) + 1] = static_cast<int>(next.size());
+  next_start_.push_back(0);
+  for (int directed = 0; directed < DirectedCount(); directed++) {
+    const int index = Line(directed);
+    const SightLine &portal = map.lines[index];
+    const int left = directed % 2 == 0 ? portal.a : portal.b, right = directed % 2 == 0 ? portal.b : portal.a;
+    mark[index] = directed;
+    for (int sector : {portal.front, portal.back})
+      for (int other : map.sector_lines[sector]) {
+        if (mark[other] == directed) continue;
+        mark[other] = directed;
+        const SightLine &w = map.lines[other];
+        const bool ab = CrossedAfter(map, left, right, w.a, w.b), ba = CrossedAfter(map, left, right, w.b, w.a);
+        if (ab || ba) next_.push_back({other, ab, ba});
+      }
+    next_start_.push_back(next_.size());
   }
 }

@@ -1,6 +1,7 @@
 #include "reject/sight_reject.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace {
 // Each thread's table is as big as the lump's bits in 64-bit words; past
 // this the threads would cost more memory than they save time.
 constexpr uint64_t kTableMemory = uint64_t{1} << 28;
+// The chain search keeps a row of sector bits per directed portal; a map
+// that would need more keeps the traced table.
+constexpr uint64_t kFlowMemory = uint64_t{1} << 30;
+// Steps a directed portal's search may take in each round; 0 for no limit.
+constexpr uint64_t kBudgets[] = {32, 256, 2048, 16384, 0};
 
 struct Toward {
   int64_t dx, dy, steps;  // the direction in lowest terms, and how many of it
@@ -57,6 +63,22 @@ void TraceFrom(const SightMap &map, int first, int stride, SightTable &table) {
 
 // Runs work(part, table) for each part on its own table, merged by a bitwise
 // or: the same table whatever the number of parts.
+// A sector sees what the searches from its portals, either way, found.
+SightTable TableOf(const SightMap &map, const SightReach &reach, const SightPortalRows &rows) {
+  SightTable table(map.sector_count);
+  for (int sector = 0; sector < map.sector_count; sector++)
+    for (int line : map.sector_lines[sector])
+      for (int way = 0; way < 2; way++) {
+        const int directed = reach.Directed(line, way);
+        if (directed < 0) continue;
+        const uint64_t *row = rows.Finished(directed);
+        for (size_t i = 0; i < rows.Words(); i++)
+          for (uint64_t bits = row[i]; bits; bits &= bits - 1)
+            table.MarkVisible(sector, static_cast<int>(64 * i) + std::countr_zero(bits));
+      }
+  return table;
+}
+
 template <typename Work>
 SightTable InParts(const SightMap &map, int threads, Work work) {
   const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
@@ -79,12 +101,28 @@ SightTable SightTracedTable(const SightMap &map, int threads) {
 }
 
 SightTable SightRejectTable(const SightMap &map, int threads) {
-  if (!FlowFits(map)) return SightTracedTable(map, threads);
+  if (!FlowFits(map) || SightPortalRows::Bytes(map) > kFlowMemory) return SightTracedTable(map, threads);
   const SightReach reach(map);
-  return InParts(map, threads, [&](int first, int stride, SightTable &table) {
-    SightFlow flow(map, reach, table);
-    for (int sector = first; sector < map.sector_count; sector += stride) flow.From(sector);
-  });
+  SightPortalRows rows(reach, map.sector_count);
+  const int directed = reach.DirectedCount();
+  const int parts = std::clamp(threads, 1, std::max(directed, 1));
+  // Searches that stop early where others found less go first: a search
+  // cut off by a budget keeps what it found and is run again, with a bigger
+  // one, once more searches are finished.
+  std::vector<std::vector<int>> left(static_cast<size_t>(parts));
+  for (int d = 0; d < directed; d++) left[static_cast<size_t>(d % parts)].push_back(d);
+  std::vector<SightFlow> flows(static_cast<size_t>(parts), SightFlow(map, reach, rows));
+  ThreadCrew crew(parts);
+  for (uint64_t budget : kBudgets) {
+    crew.Run(parts, [&](int part) {
+      std::vector<int> &mine = left[static_cast<size_t>(part)];
+      std::vector<int> still;
+      for (int d : mine)
+        if (!flows[static_cast<size_t>(part)].From(d, budget)) still.push_back(d);
+      mine.swap(still);
+    });
+  }
+  return TableOf(map, reach, rows);
 }
 
 void BuildSightReject(Level &level, int threads) {
