@@ -1,15 +1,11 @@
 #include "reject/sight_reject.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 #include <vector>
 
 #include "base/thread_crew.h"
 #include "reject/reject.h"
-#include "reject/sight_flow.h"
-#include "reject/sight_flow_fit.h"
-#include "reject/sight_reach.h"
 #include "reject/sight_search.h"
 #include "reject/sight_tracer.h"
 #include "wad/level_lumps.h"
@@ -19,11 +15,6 @@ namespace {
 // Each thread's table is as big as the lump's bits in 64-bit words; past
 // this the threads would cost more memory than they save time.
 constexpr uint64_t kTableMemory = uint64_t{1} << 28;
-// The chain search keeps a row of sector bits per directed portal; a map
-// that would need more keeps the traced table.
-constexpr uint64_t kFlowMemory = uint64_t{1} << 30;
-// Steps a directed portal's search may take in each round; 0 for no limit.
-constexpr uint64_t kBudgets[] = {32, 256, 2048, 16384, 0};
 
 struct Toward {
   int64_t dx, dy, steps;  // the direction in lowest terms, and how many of it
@@ -61,68 +52,20 @@ void TraceFrom(const SightMap &map, int first, int stride, SightTable &table) {
     for (int w : NearestOnEachRay(map, u, search.Candidates(u), rays, nearest)) tracer.TraceThrough(u, w);
 }
 
-// Runs work(part, table) for each part on its own table, merged by a bitwise
-// or: the same table whatever the number of parts.
-// A sector sees what the searches from its portals, either way, found.
-SightTable TableOf(const SightMap &map, const SightReach &reach, const SightPortalRows &rows) {
-  SightTable table(map.sector_count);
-  for (int sector = 0; sector < map.sector_count; sector++)
-    for (int line : map.sector_lines[sector])
-      for (int way = 0; way < 2; way++) {
-        const int directed = reach.Directed(line, way);
-        if (directed < 0) continue;
-        const uint64_t *row = rows.Finished(directed);
-        for (size_t i = 0; i < rows.Words(); i++)
-          for (uint64_t bits = row[i]; bits; bits &= bits - 1)
-            table.MarkVisible(sector, static_cast<int>(64 * i) + std::countr_zero(bits));
-      }
-  return table;
-}
+}  // namespace
 
-template <typename Work>
-SightTable InParts(const SightMap &map, int threads, Work work) {
+SightTable SightRejectTable(const SightMap &map, int threads) {
   const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
   const int parts = static_cast<int>(std::clamp<uint64_t>(kTableMemory / bytes, 1, std::max(threads, 1)));
   std::vector<SightTable> tables(static_cast<size_t>(parts), SightTable(map.sector_count));
   if (parts == 1) {
-    work(0, 1, tables[0]);
+    TraceFrom(map, 0, 1, tables[0]);
   } else {
     ThreadCrew crew(parts);
-    crew.Run(parts, [&](int part) { work(part, parts, tables[part]); });
+    crew.Run(parts, [&](int part) { TraceFrom(map, part, parts, tables[part]); });
   }
   for (int i = 1; i < parts; i++) tables[0].Include(tables[i]);
   return std::move(tables[0]);
-}
-
-}  // namespace
-
-SightTable SightTracedTable(const SightMap &map, int threads) {
-  return InParts(map, threads, [&](int first, int stride, SightTable &table) { TraceFrom(map, first, stride, table); });
-}
-
-SightTable SightRejectTable(const SightMap &map, int threads) {
-  if (!FlowFits(map) || SightPortalRows::Bytes(map) > kFlowMemory) return SightTracedTable(map, threads);
-  const SightReach reach(map);
-  SightPortalRows rows(reach, map.sector_count);
-  const int directed = reach.DirectedCount();
-  const int parts = std::clamp(threads, 1, std::max(directed, 1));
-  // Searches that stop early where others found less go first: a search
-  // cut off by a budget keeps what it found and is run again, with a bigger
-  // one, once more searches are finished.
-  std::vector<std::vector<int>> left(static_cast<size_t>(parts));
-  for (int d = 0; d < directed; d++) left[static_cast<size_t>(d % parts)].push_back(d);
-  std::vector<SightFlow> flows(static_cast<size_t>(parts), SightFlow(map, reach, rows));
-  ThreadCrew crew(parts);
-  for (uint64_t budget : kBudgets) {
-    crew.Run(parts, [&](int part) {
-      std::vector<int> &mine = left[static_cast<size_t>(part)];
-      std::vector<int> still;
-      for (int d : mine)
-        if (!flows[static_cast<size_t>(part)].From(d, budget)) still.push_back(d);
-      mine.swap(still);
-    });
-  }
-  return TableOf(map, reach, rows);
 }
 
 void BuildSightReject(Level &level, int threads) {

@@ -35,13 +35,8 @@
 #include "reject/sight_map.h"
 #include "reject/sight_table.h"
 
-// The table of the map, on up to `threads` threads: by the chain search
-// (sight_flow.h) where it fits the map, else traced.
+// The table of the map, on up to `threads` threads.
 SightTable SightRejectTable(const SightMap &map, int threads);
-
-// The table traced from every pair of points that see each other: slower,
-// fit for every map; the referee of the chain search in the tests.
-SightTable SightTracedTable(const SightMap &map, int threads);
 
 // Builds the level's REJECT lump with the table and reports the sector
 // pairs it hides. A level whose linedef ends are not whole numbers (none

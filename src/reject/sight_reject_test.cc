@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "reject/sight_flow_fit.h"
 #include "reject/sight_map.h"
 #include "reject/sight_table.h"
 #include "sight_reference.h"
@@ -55,14 +54,11 @@ std::vector<std::pair<int, int>> VisiblePairs(const SightTable &table) {
 
 using Pairs = std::vector<std::pair<int, int>>;
 
-// The fast table, checked against the reference, the traced table and at
-// one and two threads; `chains` says whether the chain search is to make it.
-Pairs CheckedPairs(const SightMap &map, bool chains = true) {
-  EXPECT_EQ(FlowFits(map), chains);
+// The fast table, checked against the reference and at one and two threads.
+Pairs CheckedPairs(const SightMap &map) {
   const Pairs fast = VisiblePairs(SightRejectTable(map, 1));
   EXPECT_EQ(VisiblePairs(SightRejectTable(map, 2)), fast);
   EXPECT_EQ(VisiblePairs(sight_reference::ReferenceTable(map)), fast);
-  EXPECT_EQ(VisiblePairs(SightTracedTable(map, 1)), fast);
   return fast;
 }
 
@@ -196,10 +192,10 @@ TEST(SightReject, SectorsStandingFreeInARoomSeeEachOtherPastAPillar) {
   EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}));
 }
 
-// Maps the chain search leaves to the tracer: a sector standing in for
-// another (its linedefs drawn inside room 0 with sector 1 on both sides, as
-// levels do for deep water), and two linedefs crossing.
-TEST(SightReject, MapsWhoseSectorsAreNotBesideTheirLinedefsAreTraced) {
+// Broken maps: a sector standing in for another (its linedefs drawn inside
+// room 0 with sector 1 on both sides, as levels do for deep water), and two
+// portals crossing in the middle of a room.
+TEST(SightReject, SectorsStandingInForOthersAndCrossingLinedefs) {
   MapMaker m(3);
   m.Wall(0, 0, 256, 0, 0), m.Wall(256, 0, 256, 112, 0), m.Wall(256, 144, 256, 256, 0), m.Wall(256, 256, 0, 256, 0);
   m.Wall(0, 256, 0, 0, 0), m.Portal(96, 96, 160, 96, 1, 1), m.Portal(160, 96, 160, 160, 1, 1);
@@ -207,12 +203,13 @@ TEST(SightReject, MapsWhoseSectorsAreNotBesideTheirLinedefsAreTraced) {
   m.Portal(256, 112, 256, 144, 0, 2);
   m.Wall(256, 112, 320, 112, 2), m.Wall(320, 112, 320, 144, 2), m.Wall(256, 144, 320, 144, 2);
   // Lines across the square of sector 1 see it from room 0 and room 2.
-  EXPECT_EQ(CheckedPairs(m.Finish(), false), (Pairs{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 1}, {0, 2}, {1, 2}}));
 
   MapMaker crossing(2);
   crossing.Wall(0, 0, 128, 0, 0), crossing.Wall(128, 0, 128, 128, 0), crossing.Wall(128, 128, 0, 128, 0);
   crossing.Wall(0, 128, 0, 0, 0), crossing.Portal(32, 16, 96, 112, 0, 1), crossing.Portal(32, 112, 96, 16, 0, 1);
-  CheckedPairs(crossing.Finish(), false);
+  // Lines crossing either portal cross sector 1's and room 0's.
+  EXPECT_EQ(CheckedPairs(crossing.Finish()), (Pairs{{0, 1}}));
 }
 
 // Random levels on a grid of cells: each cell a sector or solid, jittered
@@ -289,11 +286,10 @@ SightMap RandomRoomLevel(SplitMix &random) {
 
 TEST(SightReject, RandomLevelsAgreeWithTheReference) {
   SplitMix random(20261214);
-  int hidden = 0, visible = 0, chains = 0;
+  int hidden = 0, visible = 0;
   for (int level = 0; level < 300; level++) {
     SCOPED_TRACE(level);
     const SightMap map = level % 2 ? RandomRoomLevel(random) : RandomLevel(random);
-    chains += FlowFits(map) ? 1 : 0;
     const SightTable fast = SightRejectTable(map, 1);
     const SightTable reference = sight_reference::ReferenceTable(map);
     ASSERT_EQ(VisiblePairs(fast), VisiblePairs(reference));
@@ -301,11 +297,9 @@ TEST(SightReject, RandomLevelsAgreeWithTheReference) {
     hidden += static_cast<int>(fast.HiddenPairs());
     visible += pairs - static_cast<int>(fast.HiddenPairs());
   }
-  // Both answers occur often, or the comparison would prove little; and
-  // the chain search makes nearly every table.
+  // Both answers occur often, or the comparison would prove little.
   EXPECT_GT(hidden, 200);
   EXPECT_GT(visible, 200);
-  EXPECT_GT(chains, 280);
 }
 
 }  // namespace

@@ -17,9 +17,6 @@ class SightTable {
   void MarkVisible(int a, int b);
   bool Visible(int a, int b) const;
   void Include(const SightTable &other);
-  // Sector a's row: bit b of word b / 64 set when a and b see each other.
-  const uint64_t *Row(int a) const { return bits_.data() + static_cast<size_t>(a) * row_words_; }
-  size_t RowWords() const { return row_words_; }
 
   // The REJECT lump: bit a·n + b set when a and b cannot see each other.
   std::vector<uint8_t> RejectBytes() const;
