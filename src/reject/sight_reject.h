@@ -31,12 +31,14 @@
 
 #include <cstdint>
 
+#include "base/progress.h"
 #include "level/level.h"
 #include "reject/sight_map.h"
 #include "reject/sight_table.h"
 
-// The table of the map, on up to `threads` threads.
-SightTable SightRejectTable(const SightMap &map, int threads);
+// The table of the map, on up to `threads` threads. With a progress, the
+// calling thread ticks it now and then (part 0 of the work runs there).
+SightTable SightRejectTable(const SightMap &map, int threads, Progress *progress = nullptr);
 
 // Builds the level's REJECT lump with the table and reports the sector
 // pairs it hides. A level whose linedef ends are not whole numbers (none
