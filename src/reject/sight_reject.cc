@@ -42,27 +42,32 @@ std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector
   return nearest;
 }
 
-void TraceFrom(const SightMap &map, int first, int stride, SightTable &table) {
+// Ticks every this many points, from the calling thread only.
+constexpr int kPointsPerTick = 64;
+
+void TraceFrom(const SightMap &map, int first, int stride, SightTable &table, Progress *progress) {
   SightSearch search(map);
   SightTracer tracer(map, table);
   std::vector<Toward> rays;
   std::vector<int> nearest;
   const int points = static_cast<int>(map.points.size());
-  for (int u = first; u < points; u += stride)
+  for (int u = first; u < points; u += stride) {
+    if (progress && (u / stride) % kPointsPerTick == 0) progress->Tick();
     for (int w : NearestOnEachRay(map, u, search.Candidates(u), rays, nearest)) tracer.TraceThrough(u, w);
+  }
 }
 
 }  // namespace
 
-SightTable SightRejectTable(const SightMap &map, int threads) {
+SightTable SightRejectTable(const SightMap &map, int threads, Progress *progress) {
   const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
   const int parts = static_cast<int>(std::clamp<uint64_t>(kTableMemory / bytes, 1, std::max(threads, 1)));
   std::vector<SightTable> tables(static_cast<size_t>(parts), SightTable(map.sector_count));
   if (parts == 1) {
-    TraceFrom(map, 0, 1, tables[0]);
+    TraceFrom(map, 0, 1, tables[0], progress);
   } else {
     ThreadCrew crew(parts);
-    crew.Run(parts, [&](int part) { TraceFrom(map, part, parts, tables[part]); });
+    crew.Run(parts, [&](int part) { TraceFrom(map, part, parts, tables[part], part == 0 ? progress : nullptr); });
   }
   for (int i = 1; i < parts; i++) tables[0].Include(tables[i]);
   return std::move(tables[0]);
@@ -72,7 +77,7 @@ std::vector<uint8_t> BuildSightReject(Level &level, int threads, Report &report,
   progress.Tick();
   SightMap map;
   if (!MakeSightMap(level, map)) return BuildSimpleReject(level, report, progress);
-  SightTable table = SightRejectTable(map, threads);
+  SightTable table = SightRejectTable(map, threads, &progress);
   std::vector<uint8_t> bytes = table.RejectBytes();
   const uint64_t n = static_cast<uint64_t>(map.sector_count);
   const uint64_t pairs = n * (n - (n > 0 ? 1 : 0)) / 2;

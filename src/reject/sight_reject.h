@@ -38,8 +38,9 @@
 #include "reject/sight_map.h"
 #include "reject/sight_table.h"
 
-// The table of the map, on up to `threads` threads.
-SightTable SightRejectTable(const SightMap &map, int threads);
+// The table of the map, on up to `threads` threads. With a progress, the
+// calling thread ticks it now and then (part 0 of the work runs there).
+SightTable SightRejectTable(const SightMap &map, int threads, Progress *progress = nullptr);
 
 // The level's REJECT lump made with the table; reports the sector
 // pairs it hides. A level whose linedef ends are not whole numbers (none

@@ -192,6 +192,26 @@ TEST(SightReject, SectorsStandingFreeInARoomSeeEachOtherPastAPillar) {
   EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}));
 }
 
+// Broken maps: a sector standing in for another (its linedefs drawn inside
+// room 0 with sector 1 on both sides, as levels do for deep water), and two
+// portals crossing in the middle of a room.
+TEST(SightReject, SectorsStandingInForOthersAndCrossingLinedefs) {
+  MapMaker m(3);
+  m.Wall(0, 0, 256, 0, 0), m.Wall(256, 0, 256, 112, 0), m.Wall(256, 144, 256, 256, 0), m.Wall(256, 256, 0, 256, 0);
+  m.Wall(0, 256, 0, 0, 0), m.Portal(96, 96, 160, 96, 1, 1), m.Portal(160, 96, 160, 160, 1, 1);
+  m.Portal(160, 160, 96, 160, 1, 1), m.Portal(96, 160, 96, 96, 1, 1);
+  m.Portal(256, 112, 256, 144, 0, 2);
+  m.Wall(256, 112, 320, 112, 2), m.Wall(320, 112, 320, 144, 2), m.Wall(256, 144, 320, 144, 2);
+  // Lines across the square of sector 1 see it from room 0 and room 2.
+  EXPECT_EQ(CheckedPairs(m.Finish()), (Pairs{{0, 1}, {0, 2}, {1, 2}}));
+
+  MapMaker crossing(2);
+  crossing.Wall(0, 0, 128, 0, 0), crossing.Wall(128, 0, 128, 128, 0), crossing.Wall(128, 128, 0, 128, 0);
+  crossing.Wall(0, 128, 0, 0, 0), crossing.Portal(32, 16, 96, 112, 0, 1), crossing.Portal(32, 112, 96, 16, 0, 1);
+  // Lines crossing either portal cross sector 1's and room 0's.
+  EXPECT_EQ(CheckedPairs(crossing.Finish()), (Pairs{{0, 1}}));
+}
+
 // Random levels on a grid of cells: each cell a sector or solid, jittered
 // corners, lines between cells of different sectors (a portal, now and
 // then a wall between two sectors), sometimes a portal with one sector on
