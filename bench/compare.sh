@@ -3,11 +3,15 @@
 # REJECT) against the peer node builder zdbsp in the same run, and measures
 # the peak memory of each.
 #
-#   bench/compare.sh [path/to/tarvik] [runs] [rings]
+#   bench/compare.sh [path/to/tarvik] [runs] [input]
 #
-# With `rings`, the input is the nested-ring level instead (124 rings of 40
-# sides, written by the ring_level tool built beside tarvik): a node tree
-# thousands deep.
+# input: `freedoom2` (the default: the whole WAD);
+#        `rings`: the nested-ring level (124 rings of 40 sides, written by
+#        the ring_level tool built beside tarvik), a node tree thousands deep;
+#        a level of freedoom2.wad alone, the editor's case: `MAP12`, `MAP20`,
+#        `MAP01` … (taken out by the tarvik_tile tool built beside tarvik);
+#        `MAP12:6`: six copies of MAP12 side by side as one level;
+#        `all`: each of freedoom2, MAP12, MAP20, MAP01, MAP12:6 and rings.
 #
 # Needs: apt-get install -y hyperfine zdbsp time freedoom
 set -eu
@@ -23,13 +27,32 @@ for tool in hyperfine zdbsp /usr/bin/time; do
 done
 [ -x "$tarvik" ] || { echo "no tarvik binary at $tarvik"; exit 1; }
 
+if [ "$input" = all ]; then
+  for one in freedoom2 MAP12 MAP20 MAP01 MAP12:6 rings; do
+    echo "=== $one"
+    "$0" "$tarvik" "$runs" "$one"
+  done
+  exit 0
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [ "$input" = rings ]; then
-  wad=$work/rings.wad
-  "$(dirname "$tarvik")/ring_level" "$wad" || { echo "cannot write the ring level"; exit 1; }
-fi
+case $input in
+  freedoom2) ;;
+  rings)
+    wad=$work/rings.wad
+    "$(dirname "$tarvik")/ring_level" "$wad" || { echo "cannot write the ring level"; exit 1; }
+    ;;
+  *)
+    # One level (or copies of one, LEVEL:n) of freedoom2.wad as a WAD of its own.
+    case $input in *:*) spec=$input ;; *) spec=$input:1 ;; esac
+    level_wad=$work/$(echo "$input" | tr ':' 'x').wad
+    "$(dirname "$tarvik")/tarvik_tile" "$wad" "$level_wad" "$spec" > /dev/null ||
+      { echo "cannot take $input out of $wad (tarvik_tile is built with the tests)"; exit 1; }
+    wad=$level_wad
+    ;;
+esac
 [ -r "$wad" ] || { echo "no $wad (apt-get install -y freedoom)"; exit 1; }
 
 tarvik_cmd="$tarvik -noprog -forcenormal $wad -o $work/tarvik.wad"
@@ -55,7 +78,8 @@ t, z = results["tarvik"]["median"], results["zdbsp"]["median"]
 print(f"median wall time: tarvik {t:.3f} s, zdbsp {z:.3f} s, ratio tarvik/zdbsp {t / z:.2f}")
 tu = results["tarvik"]["user"] + results["tarvik"]["system"]
 zu = results["zdbsp"]["user"] + results["zdbsp"]["system"]
-print(f"mean CPU time:    tarvik {tu:.3f} s, zdbsp {zu:.3f} s, ratio {tu / zu:.2f}")
+print(f"mean CPU time:    tarvik {tu:.3f} s, zdbsp {zu:.3f} s, ratio {tu / zu:.2f} "
+      f"(tarvik CPU / wall {tu / results['tarvik']['mean']:.2f})")
 print(f"peak memory:      tarvik {tarvik_kb / 1024:.1f} MiB, zdbsp {zdbsp_kb / 1024:.1f} MiB, "
       f"tarvik / input size {tarvik_kb * 1024 / input_bytes:.2f}")
 EOF
