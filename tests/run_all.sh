@@ -114,10 +114,10 @@ fi
 # The thread sanitizer on what runs in parallel: the thread crew, levels on
 # workers, the line-of-sight REJECT; then a real WAD on four threads
 # against one, and a big level whose nodes are scored on four threads
-# (tests/run_tsan.sh without an argument runs every unit test).
+# (tests/run_tsan.sh without --parallel runs every unit test).
 step "Thread-sanitizer build (build-tsan/)"
 if [[ -f "$freedm" ]]; then
-  "$root/tests/run_tsan.sh" 'ThreadCrew|LevelWorkers|SightReject\.'
+  "$root/tests/run_tsan.sh" --parallel
 else
   missing "the thread-sanitizer run on a real WAD: $freedm is not installed"
 fi

@@ -4,20 +4,25 @@
 # one real WAD built on four threads, and one big level whose biggest nodes
 # are scored on four threads. Any data race fails the run.
 #
-# usage: run_tsan.sh [REGEX]   REGEX: only the tests it matches (ctest -R),
-#                               as run_all.sh does with the parallel ones
+# usage: run_tsan.sh [--parallel]   --parallel: only the tests of what runs
+#                                  on several threads (the thread crew,
+#                                  levels on workers, the line-of-sight
+#                                  REJECT), as run_all.sh does
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=2
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVIK_THREAD_SANITIZE=ON -DTARVIK_BENCHMARKS=OFF -DTARVIK_TESTS=ON
-cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tests tarvik_tile
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-only=()
-if [[ $# -gt 0 ]]; then only=(-R "$1"); fi
-(cd "$root/build-tsan" && ctest --output-on-failure --no-tests=error -j"$jobs" \
-  -E 'Real[A-Za-z]*\.|RealIWAD' "${only[@]}")
+if [[ "${1:-}" == --parallel ]]; then
+  cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tile tarvik_parallel_tests
+  "$root/build-tsan/tarvik_parallel_tests"
+else
+  cmake --build "$root/build-tsan" -j"$jobs" --target tarvik tarvik_tests tarvik_tile
+  (cd "$root/build-tsan" && ctest --output-on-failure --no-tests=error -j"$jobs" \
+    -E 'Real[A-Za-z]*\.|RealIWAD')
+fi
 freedm="${TARVIK_WAD_DIR:-/usr/share/games/doom}/freedm.wad"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
