@@ -46,9 +46,9 @@ case $input in
     ;;
   *)
     # One level (or copies of one, LEVEL:n) of freedoom2.wad as a WAD of its own.
-    case $input in *:*) spec=$input ;; *) spec=$input:1 ;; esac
+    case $input in *:*) levels=$input ;; *) levels=$input:1 ;; esac
     level_wad=$work/$(echo "$input" | tr ':' 'x').wad
-    "$(dirname "$tarvik")/tarvik_tile" "$wad" "$level_wad" "$spec" > /dev/null ||
+    "$(dirname "$tarvik")/tarvik_tile" "$wad" "$level_wad" "$levels" > /dev/null ||
       { echo "cannot take $input out of $wad (tarvik_tile is built with the tests)"; exit 1; }
     wad=$level_wad
     ;;
