@@ -8,6 +8,7 @@
 
 #include "base/progress.h"
 #include "base/report.h"
+#include "base/thread_budget.h"
 #include "bsp/bsp_records.h"
 #include "level/level.h"
 #include "level/record_array.h"
@@ -86,13 +87,14 @@ class VertexTipLists {
 class BspBuild {
  public:
   BspBuild(Level &level, Report &report, Progress &progress, int split_factor,
-           bool v1_gl_vertices, int search_threads = 1)
+           bool v1_gl_vertices, int search_threads = 1, ThreadBudget *thread_budget = nullptr)
       : level_(level),
         report_(report),
         progress_(progress),
         split_factor_(split_factor),
         v1_gl_vertices_(v1_gl_vertices),
-        search_threads_(search_threads) {}
+        search_threads_(search_threads),
+        thread_budget_(thread_budget) {}
   BspBuild(const BspBuild &) = delete;
   BspBuild &operator=(const BspBuild &) = delete;
 
@@ -103,6 +105,9 @@ class BspBuild {
   bool v1_gl_vertices() const { return v1_gl_vertices_; }  // GL vertices in whole units
   int search_threads() const { return search_threads_; }  // threads that may score a big node
   void set_search_threads(int threads) { search_threads_ = threads; }
+  // Where the threads beyond the caller's come from: the run's budget, or
+  // none, when the search may use all of search_threads() at any time.
+  ThreadBudget *thread_budget() const { return thread_budget_; }
 
   // The records the build makes, and the output numbers handed out so far.
   RecordArray<Seg> segs{"seg"};
@@ -150,6 +155,7 @@ class BspBuild {
   int split_factor_;
   bool v1_gl_vertices_;
   int search_threads_;
+  ThreadBudget *thread_budget_;
   BlockPool blocks_;
   CutPool cuts_;
   std::vector<CoveredStretch> covered_;

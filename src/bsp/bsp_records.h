@@ -36,6 +36,10 @@ struct DividingLine {
   // Some end of the linedef is off whole numbers (only text maps have such
   // vertices): only the fractional node forms hold the line exactly.
   bool fractional;
+  // The first linedef side whose line has exactly these deltas and cross
+  // offset, or their negations (a number into BspBuild::dividing_lines);
+  // -1 where nothing is known. Candidates with one such line score alike.
+  int same_line = -1;
 };
 
 struct alignas(64) Seg {

@@ -1,6 +1,10 @@
 #include "bsp/make_segs.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "bsp/partition_line.h"
 #include "bsp/seg_blocks.h"
@@ -87,5 +91,40 @@ SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
     if (line->is_zero_length) continue;
     MakeLineSegs(bsp, root, line, static_cast<size_t>(n));
   }
+  NumberSameLines(bsp.dividing_lines());
   return root;
+}
+
+void NumberSameLines(std::vector<DividingLine> &lines) {
+  // Keyed by the line's values with the sign that makes the first non-zero
+  // delta positive, so a line and its reverse share a key.
+  struct Key {
+    double dx, dy, cross, length;
+    bool operator==(const Key &) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key &k) const {
+      uint64_t h = 0x9E3779B97F4A7C15u;
+      for (double v : {k.dx, k.dy, k.cross, k.length}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 0xBF58476D1CE4E5B9u;
+        h ^= h >> 29;
+      }
+      return static_cast<size_t>(h);
+    }
+  };
+  std::unordered_map<Key, int, Hash> first;
+  first.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); i++) {
+    DividingLine &line = lines[i];
+    if (line.delta_x == 0 && line.delta_y == 0) continue;  // a zero-length linedef's: no seg
+    const bool flip = line.delta_x < 0 || (line.delta_x == 0 && line.delta_y < 0);
+    // + 0.0 makes -0 and +0 one key.
+    const Key key = flip ? Key{-line.delta_x + 0.0, -line.delta_y + 0.0, -line.cross_offset + 0.0,
+                               line.p_length}
+                         : Key{line.delta_x + 0.0, line.delta_y + 0.0, line.cross_offset + 0.0,
+                               line.p_length};
+    line.same_line = first.try_emplace(key, static_cast<int>(i)).first->second;
+  }
 }

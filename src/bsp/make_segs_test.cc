@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +142,37 @@ TEST(MakeSegs, RootBlockIsSizedFromTheGridInPowersOfTwo) {
     EXPECT_EQ(root->y2, 16 + c.height) << c.rows;
     RecycleBlock(test.bsp, root);
   }
+}
+
+TEST(NumberSameLines, OneNumberPerExactLineInEitherDirection) {
+  // A line (deltas and cross offset), and the first line it shares a
+  // number with: its own position when none before it is the same line.
+  struct Case {
+    DividingLine line;
+    int same_as;
+  };
+  auto line = [](double dx, double dy, double cross) {
+    DividingLine l{};
+    l.delta_x = dx;
+    l.delta_y = dy;
+    l.cross_offset = cross;
+    l.p_length = std::sqrt(dx * dx + dy * dy);
+    return l;
+  };
+  const std::vector<Case> cases = {
+      {line(64, 0, 128), 0},    // y = 2 (cross = y x dx), eastwards
+      {line(64, 0, 128), 0},    // a second linedef on it, same deltas
+      {line(-64, 0, -128), 0},  // the same line westwards
+      {line(128, 0, 256), 3},   // the same line, other deltas: scored apart
+      {line(64, 0, 192), 4},    // a parallel line
+      {line(0, -0.0, 0), -1},   // a zero-length linedef's: no seg, no number
+      {line(3, 4, 0), 6},
+      {line(-3, -4, -0.0), 6},  // -0 and +0 are one cross offset
+      {line(0, 64, 0), 8},
+      {line(-0.0, -64, 0), 8},
+  };
+  std::vector<DividingLine> lines;
+  for (const Case &c : cases) lines.push_back(c.line);
+  NumberSameLines(lines);
+  for (size_t i = 0; i < cases.size(); i++) EXPECT_EQ(lines[i].same_line, cases[i].same_as) << "line " << i;
 }

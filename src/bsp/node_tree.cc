@@ -205,7 +205,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 
 TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer) {
-  PartitionSearch search(bsp.progress(), bsp.split_factor(), bsp.search_threads());
+  PartitionSearch search(bsp.progress(), bsp.split_factor(), bsp.search_threads(), bsp.thread_budget());
   std::vector<BuildStep> stack;
   stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
   TreeResult result = TreeResult::Built;

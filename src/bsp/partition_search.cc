@@ -20,6 +20,9 @@ constexpr int64_t NO_COST_YET = 2147483647;
 // Candidates a thread claims at a time when tallying a node in full: a few
 // microseconds of work, a multiple of the 256 between looks for a cancel.
 constexpr int TALLY_RUN = 512;
+// Candidates a thread claims at a time when scoring a node that gives
+// candidates up early: small enough that the threads finish together.
+constexpr int FRESH_RUN = 256;
 
 // slots_ for a miniseg, never a candidate. A real seg has its place in the
 // table of tallies; a stranger's is given negated: scored from scratch
@@ -127,20 +130,53 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
   return ChooseFresh(step);
 }
 
+// Candidates on one line (segs of one linedef side, of collinear linedefs
+// with the same deltas, or the reverse of either) cost exactly the same:
+// every term is worked out from the line's deltas and cross offset, and
+// reversing the line only swaps the sides, which the cost treats alike.
+// The first of them in the order wins among equals, so the others are
+// never scored.
+bool PartitionSearch::FirstOnItsLine(const Seg *candidate) {
+  if (!candidate->dividing || candidate->dividing->same_line < 0) return true;
+  const size_t line = static_cast<size_t>(candidate->dividing->same_line);
+  if (line >= line_marks_.size()) line_marks_.resize(line + 1, 0);
+  if (line_marks_[line] == node_mark_) return false;
+  line_marks_[line] = node_mark_;
+  return true;
+}
+
 Seg *PartitionSearch::ChooseFresh(int step) {
   const int factor = factor_;
   const int count = static_cast<int>(order_.size());
+  node_mark_++;
   if (threads_ > 1 && count >= PARALLEL_MIN_CANDIDATES) {
+    fresh_.clear();
+    for (int i = 0; i < count; i++) {
+      const Seg *candidate = order_[static_cast<size_t>(i)];
+      if (candidate->linedef && FirstOnItsLine(candidate)) fresh_.push_back(i);
+    }
+    // Every run gives a candidate up once it costs more than the cheapest
+    // any run has found so far, not only its own: a run late in the order
+    // then gives up as early as the search in turn would. A candidate that
+    // costs exactly as much is scored to the end, since it wins when it
+    // comes first; so the choice is the same whatever the runs' timing.
+    std::atomic<int64_t> cheapest{NO_COST_YET};
     int64_t best_cost = NO_COST_YET;
-    Seg *best = BestOfRuns(threads_, 0, [&](int first, int end, RunBest *run) {
-      for (int i = first; i < end; i++) {
-        Seg *candidate = order_[static_cast<size_t>(i)];
-        if (!candidate->linedef) continue;
-        if ((i & 255) == 0 && progress_.Cancelled()) return;
-        int64_t cost = scan_.Score(candidate, run->cost, factor);
+    Seg *best = BestOfRuns(static_cast<int>(fresh_.size()), threads_, FRESH_RUN,
+                           [&](int first, int end, RunBest *run) {
+      if (progress_.Cancelled()) return;
+      for (int k = first; k < end; k++) {
+        Seg *candidate = order_[static_cast<size_t>(fresh_[static_cast<size_t>(k)])];
+        const int64_t must_beat =
+            std::min(run->cost, cheapest.load(std::memory_order_relaxed) + 1);
+        const int64_t cost = scan_.Score(candidate, must_beat, factor);
         if (cost >= 0 && cost < run->cost) {
           run->cost = cost;
           run->best = candidate;
+          int64_t seen = cheapest.load(std::memory_order_relaxed);
+          while (cost < seen &&
+                 !cheapest.compare_exchange_weak(seen, cost, std::memory_order_relaxed)) {
+          }
         }
       }
     }, &best_cost);
@@ -160,6 +196,7 @@ Seg *PartitionSearch::ChooseFresh(int step) {
     progress_.Tick();
     Seg *candidate = order_[i];
     if (!candidate->linedef) continue;  // minisegs are never partitions
+    if (!FirstOnItsLine(candidate)) continue;
     int64_t cost = scan_.Score(candidate, best_cost, factor);
     if (cost >= 0 && cost < best_cost) {
       best_cost = cost;
@@ -174,7 +211,7 @@ Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
 
   const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
   int64_t best_cost = NO_COST_YET;
-  Seg *best = BestOfRuns(parts, TALLY_RUN, [&](int first, int end, RunBest *run) {
+  Seg *best = BestOfRuns(count, parts, TALLY_RUN, [&](int first, int end, RunBest *run) {
     TallyRun(first, end, from, run);
   }, &best_cost);
   // The tallies are up to date: what changes from here on, the division's
@@ -239,7 +276,8 @@ void PartitionSearch::ScoreStrangers(const SegBlock *top) {
   lines.clear();
   for (int i : strangers) lines.emplace_back(order_[i], factor_);
   const int segs = static_cast<int>(order_.size());
-  const int parts = threads_ > 1 && segs >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
+  const BorrowedThreads extra(budget_, threads_ > 1 && segs >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ - 1 : 0);
+  const int parts = 1 + extra.count();
   stranger_tallies_.assign(count * static_cast<size_t>(parts), SegTally{});
   crew_.Run(parts, [&](int r) {
     SegTally *tallies = &stranger_tallies_[count * static_cast<size_t>(r)];
@@ -349,44 +387,37 @@ void PartitionSearch::TallyRun(int first, int end, const TallySet *from, RunBest
 // when strictly cheaper, give exactly the choice of the search in turn.
 // Runs read the laid-out segs and tallies only and write their own part.
 //
-// With run_size 0, each thread takes one run, an equal share. Otherwise
-// the runs are run_size long and claimed as the threads come free, the
+// The runs are run_size long and claimed as the threads come free, the
 // calling thread's from the front, the others' from the back: a thread
 // that other work on the machine holds back leaves its runs to the
 // others, and each thread keeps to the same end of the order, so the
 // tallies a thread wrote for a node are mostly its own to read at the next.
-Seg *PartitionSearch::BestOfRuns(int parts, int run_size,
+// Since every run is scored whoever claims it, the choice is the same on
+// any number of threads; the threads beyond the caller's are borrowed from
+// the budget for this node only.
+Seg *PartitionSearch::BestOfRuns(int count, int parts, int run_size,
                                  const std::function<void(int, int, RunBest *)> &score_run,
                                  int64_t *best_cost) {
-  const int count = static_cast<int>(order_.size());
-  if (run_size == 0) {
-    runs_.assign(static_cast<size_t>(parts), RunBest{nullptr, NO_COST_YET});
-    crew_.Run(parts, [&](int r) {
-      const int first = static_cast<int>(int64_t{count} * r / parts);
-      const int end = static_cast<int>(int64_t{count} * (r + 1) / parts);
-      score_run(first, end, &runs_[static_cast<size_t>(r)]);
-    });
-  } else {
-    const int runs = (count + run_size - 1) / run_size;
-    runs_.assign(static_cast<size_t>(runs), RunBest{nullptr, NO_COST_YET});
-    // The next run from the front (high half) and one past the next from
-    // the back (low half), claimed together.
-    std::atomic<uint64_t> ends{static_cast<uint64_t>(runs)};
-    crew_.Run(parts, [&](int part) {
-      uint64_t e = ends.load();
-      for (;;) {
-        const uint32_t front = static_cast<uint32_t>(e >> 32), back = static_cast<uint32_t>(e);
-        if (front >= back) return;
-        const uint32_t run = part == 0 ? front : back - 1;
-        const uint64_t next = part == 0 ? (uint64_t{front + 1} << 32 | back)
-                                        : (uint64_t{front} << 32 | (back - 1));
-        if (!ends.compare_exchange_weak(e, next)) continue;  // e now holds the ends again
-        const int first = static_cast<int>(run) * run_size;
-        score_run(first, std::min(first + run_size, count), &runs_[run]);
-        e = ends.load();
-      }
-    });
-  }
+  const int runs = (count + run_size - 1) / run_size;
+  runs_.assign(static_cast<size_t>(runs), RunBest{nullptr, NO_COST_YET});
+  // The next run from the front (high half) and one past the next from
+  // the back (low half), claimed together.
+  std::atomic<uint64_t> ends{static_cast<uint64_t>(runs)};
+  const BorrowedThreads extra(budget_, std::min(parts, runs) - 1);
+  crew_.Run(1 + extra.count(), [&](int part) {
+    uint64_t e = ends.load();
+    for (;;) {
+      const uint32_t front = static_cast<uint32_t>(e >> 32), back = static_cast<uint32_t>(e);
+      if (front >= back) return;
+      const uint32_t run = part == 0 ? front : back - 1;
+      const uint64_t next = part == 0 ? (uint64_t{front + 1} << 32 | back)
+                                      : (uint64_t{front} << 32 | (back - 1));
+      if (!ends.compare_exchange_weak(e, next)) continue;  // e now holds the ends again
+      const int first = static_cast<int>(run) * run_size;
+      score_run(first, std::min(first + run_size, count), &runs_[run]);
+      e = ends.load();
+    }
+  });
   Seg *best = nullptr;
   for (const RunBest &run : runs_) {
     if (run.best && run.cost < *best_cost) {

@@ -10,6 +10,7 @@
 
 #include "bsp/bsp_records.h"
 #include "base/progress.h"
+#include "base/thread_budget.h"
 #include "base/thread_crew.h"
 #include "bsp/seg_scan.h"
 #include "bsp/tally_store.h"
@@ -34,9 +35,11 @@ constexpr int PROGRESS_TICKS[4] = {28, 12, 6, 3};
 // date in place; big nodes share that work out over a crew of threads.
 class PartitionSearch {
  public:
-  // threads: how many threads may score the candidates of one big node.
-  PartitionSearch(Progress &progress, int split_factor, int threads = 1)
-      : progress_(progress), factor_(split_factor), threads_(threads), crew_(threads) {}
+  // threads: how many threads may score the candidates of one big node,
+  // as many of them as the budget has free at the time (all, without one).
+  PartitionSearch(Progress &progress, int split_factor, int threads = 1,
+                  ThreadBudget *budget = nullptr)
+      : progress_(progress), factor_(split_factor), threads_(threads), budget_(budget), crew_(threads) {}
 
   // Nodes with fewer candidates than this are scored on one thread: below
   // it, handing the work out costs more than it saves. Candidates scored
@@ -94,6 +97,9 @@ class PartitionSearch {
   // Scores every candidate cheaper than the best before it, giving the
   // others up early: the search of a node with nothing to hand on.
   Seg *ChooseFresh(int step);
+  // False for a candidate on the line of one listed before it in this
+  // node: it would cost exactly as much.
+  bool FirstOnItsLine(const Seg *candidate);
   // Tallies every candidate to the end, from the set `from` when there is
   // one (which then goes on as `to`), into the set `to` kept for the big
   // child; the cheapest candidate.
@@ -119,15 +125,17 @@ class PartitionSearch {
   // The changes since the set was kept applied to a member's tallies.
   void BringUpToDate(CandidateTally *c) const;
   void AddChangesOneByOne(const CandidateLine &line, SegTally *t) const;
-  // The cheapest candidate of order_, scored in runs on `parts` threads of
-  // the crew (see the definition for how runs are shared out).
-  Seg *BestOfRuns(int parts, int run_size,
+  // The cheapest of `count` candidates, scored in runs of run_size on up to
+  // `parts` threads of the crew, as many as the budget lends (see the
+  // definition for how runs are shared out).
+  Seg *BestOfRuns(int count, int parts, int run_size,
                   const std::function<void(int first, int end, RunBest *)> &score_run,
                   int64_t *best_cost);
 
   Progress &progress_;
   const int factor_;
   const int threads_;
+  ThreadBudget *const budget_;
   ThreadCrew crew_;
   SegScan scan_;
   SegScan came_scan_, gone_scan_;  // a node's changes, for inherited tallies
@@ -155,6 +163,9 @@ class PartitionSearch {
   std::vector<CandidateLine> stranger_lines_;  // for scoring few candidates seg by seg
   std::vector<SegTally> stranger_tallies_;     // theirs, a set per run of the segs
   std::vector<RunBest> runs_;
+  std::vector<int> fresh_;              // positions in order_ of the candidates scored
+  std::vector<uint32_t> line_marks_;    // by same_line: the node that scored the line
+  uint32_t node_mark_ = 0;
   int blocks_hold_segs_ = -1;      // BlocksHoldTheirSegs: -1 not yet known
   int kept_set_ = 0;               // the set the chosen node's tallies went to
   int lopsided_above_ = 0;         // the current node's Inherited::lopsided

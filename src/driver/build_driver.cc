@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "base/thread_budget.h"
 #include "driver/host_link.h"
 #include "driver/level_build.h"
 #include "driver/level_workers.h"
@@ -36,15 +37,16 @@ int ThreadCount(const BuildInfo &info) {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The levels one after the other, on this thread; the candidates of big
-// nodes on all the threads.
+// The levels one after the other, on this thread; the parallel steps of
+// each level on all the threads.
 int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers, int threads) {
+  ThreadBudget budget(threads - 1);
   for (Lump *marker : markers) {
     run.progress.BeginLevel();
     LevelLumps lumps(*marker);
     int result = BuildSucceeded;
     {
-      LevelBuild build(run.info, lumps, run.report, run.progress, threads);
+      LevelBuild build(run.info, lumps, run.report, run.progress, threads, &budget);
       result = build.Run();
     }
     if (result != BuildSucceeded) return result;
@@ -57,14 +59,14 @@ int BuildLevelsInTurn(Run &run, const std::vector<Lump *> &markers, int threads)
 int BuildAllLevels(Run &run) {
   std::vector<Lump *> markers = LevelMarkers(run.wad);
   run.progress.BeginFile(run.info.input_path, static_cast<int>(markers.size()));
-  // Levels on as many workers as there are threads; a WAD of fewer levels
-  // gives each level's search the threads left over.
+  // Levels on as many workers as there are threads; the threads no worker
+  // holds (a WAD of fewer levels, or workers out of levels) go to the
+  // parallel steps of the levels still being built.
   const int threads = ThreadCount(run.info);
   const int workers = static_cast<int>(std::min<size_t>(threads, markers.size()));
   int result = workers <= 1 ? BuildLevelsInTurn(run, markers, threads)
                             : BuildLevelsOnWorkers(run.info, run.comms, run.wad, markers,
-                                                   run.report, run.progress, workers,
-                                                   std::max(1, threads / workers));
+                                                   run.report, run.progress, workers, threads);
   run.progress.End();
   return result;
 }

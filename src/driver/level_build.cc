@@ -6,13 +6,13 @@
 #include "bsp/tree_finishing.h"
 
 LevelBuild::LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report,
-                       Progress &progress, int search_threads)
+                       Progress &progress, int threads, ThreadBudget *budget)
     : info_(info),
       lumps_(lumps),
       report_(report),
       progress_(progress),
       level_(lumps.name()),
-      bsp_(level_, report, progress, info.split_factor, info.v1_gl_vertices != 0, search_threads) {}
+      bsp_(level_, report, progress, info.split_factor, info.v1_gl_vertices != 0, threads, budget) {}
 
 int LevelBuild::Run() {
   if (progress_.Cancelled()) return BuildCancelled;

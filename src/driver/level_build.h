@@ -11,6 +11,7 @@
 
 #include "base/progress.h"
 #include "base/report.h"
+#include "base/thread_budget.h"
 #include "blockmap/blockmap.h"
 #include "bsp/bsp_build.h"
 #include <tarvik/tarvik.h>
@@ -19,9 +20,11 @@
 
 class LevelBuild {
  public:
-  // search_threads: how many threads may score the candidates of a big node.
+  // threads: how many threads the level's parallel steps (the partition
+  // search, the line-of-sight table) may use; with a budget, only as many
+  // as it has free at the time of each step.
   LevelBuild(const BuildInfo &info, LevelLumps &lumps, Report &report, Progress &progress,
-             int search_threads = 1);
+             int threads = 1, ThreadBudget *budget = nullptr);
   LevelBuild(const LevelBuild &) = delete;
   LevelBuild &operator=(const LevelBuild &) = delete;
 
@@ -39,6 +42,7 @@ class LevelBuild {
   void WriteMapLumps();
   void WriteTextLevelNodes(Node *root);
   void WriteBlockmapAndReject();
+  std::vector<uint8_t> BuildSightRejectOnBorrowedThreads();
   void Finish(Node *root);
 
   void StoreLevelLump(const char *name, const std::vector<uint8_t> &bytes);

@@ -250,7 +250,14 @@ void LevelBuild::WriteTextLevelNodes(Node *root) {
 void LevelBuild::WriteBlockmapAndReject() {
   StoreLevelLump("BLOCKMAP", BuildBlockmap(grid_, level_, info_.blockmap_limit, report_, progress_));
   if (info_.full_reject)
-    StoreLevelLump("REJECT", BuildSightReject(level_, bsp_.search_threads(), report_, progress_));
+    StoreLevelLump("REJECT", BuildSightRejectOnBorrowedThreads());
   else if (!info_.skip_reject || !lumps_.Find("REJECT"))
     StoreLevelLump("REJECT", BuildSimpleReject(level_, report_, progress_));
+}
+
+// The table is the same on any number of threads, so it takes what the
+// budget has free when it starts.
+std::vector<uint8_t> LevelBuild::BuildSightRejectOnBorrowedThreads() {
+  const BorrowedThreads extra(bsp_.thread_budget(), bsp_.search_threads() - 1);
+  return BuildSightReject(level_, 1 + extra.count(), report_, progress_);
 }

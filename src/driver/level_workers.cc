@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "base/thread_budget.h"
 #include "driver/level_build.h"
 #include "wad/level_lumps.h"
 
@@ -84,9 +85,9 @@ struct LevelSlot {
 };
 
 // Runs one level's build, keeping any failure for the calling thread.
-void BuildSlot(const BuildInfo &info, LevelSlot &slot, int search_threads) {
+void BuildSlot(const BuildInfo &info, LevelSlot &slot, int threads, ThreadBudget &budget) {
   try {
-    LevelBuild build(info, slot.lumps, slot.report, slot.progress, search_threads);
+    LevelBuild build(info, slot.lumps, slot.report, slot.progress, threads, &budget);
     slot.result = build.Run();
   } catch (const FatalError &) {
     slot.error = std::current_exception();
@@ -100,8 +101,8 @@ void BuildSlot(const BuildInfo &info, LevelSlot &slot, int search_threads) {
 class Workers {
  public:
   Workers(const BuildInfo &info, const BuildComms &comms, const std::vector<Lump *> &markers,
-          int search_threads)
-      : info_(info), search_threads_(search_threads) {
+          int workers, int threads)
+      : info_(info), threads_of_run_(threads), budget_(threads - workers) {
     for (Lump *marker : markers)
       slots_.push_back(
           std::make_unique<LevelSlot>(*marker, info, comms, shared_, slots_.size()));
@@ -143,8 +144,11 @@ class Workers {
   void Work() {
     for (;;) {
       const size_t k = next_.fetch_add(1);
-      if (k >= slots_.size() || shared_.Stopped(k)) return;
-      BuildSlot(info_, *slots_[k], search_threads_);
+      if (k >= slots_.size() || shared_.Stopped(k)) {
+        budget_.Give(1);
+        return;
+      }
+      BuildSlot(info_, *slots_[k], threads_of_run_, budget_);
       if (slots_[k]->error) shared_.StopAfter(k);
       {
         std::lock_guard<std::mutex> lock(shared_.mutex);
@@ -155,7 +159,8 @@ class Workers {
   }
 
   const BuildInfo &info_;
-  const int search_threads_;
+  const int threads_of_run_;
+  ThreadBudget budget_;
   Shared shared_;
   std::vector<std::unique_ptr<LevelSlot>> slots_;
   std::atomic<size_t> next_{0};
@@ -166,9 +171,9 @@ class Workers {
 
 int BuildLevelsOnWorkers(const BuildInfo &info, const BuildComms &comms, WadFile &wad,
                          const std::vector<Lump *> &markers, HostReport &report,
-                         HostProgress &progress, int threads, int search_threads) {
-  Workers workers(info, comms, markers, search_threads);
-  workers.Start(threads);
+                         HostProgress &progress, int worker_count, int threads) {
+  Workers workers(info, comms, markers, worker_count, threads);
+  workers.Start(worker_count);
   for (size_t k = 0; k < markers.size(); k++) {
     progress.BeginLevel();
     workers.WaitFor(k, progress);

@@ -11,13 +11,15 @@
 #include <tarvik/tarvik.h>
 #include "wad/wad_file.h"
 
-// Builds the levels of `markers` (in directory order) on `threads` workers
+// Builds the levels of `markers` (in directory order) on `workers` threads
 // and places each level's GL marker in wad's directory as its turn comes.
+// The run's `threads` beyond the workers, and each worker's once no level
+// is left for it, go to the parallel steps of the levels still building.
 // Returns BuildSucceeded or BuildCancelled; a fatal error of a level is
 // thrown again, once the texts of every level before it are released and
 // every worker has stopped.
 int BuildLevelsOnWorkers(const BuildInfo &info, const BuildComms &comms, WadFile &wad,
                          const std::vector<Lump *> &markers, HostReport &report,
-                         HostProgress &progress, int threads, int search_threads);
+                         HostProgress &progress, int workers, int threads);
 
 #endif
