@@ -37,7 +37,7 @@ struct DividingLine {
   // vertices): only the fractional node forms hold the line exactly.
   bool fractional;
   // The first linedef side whose line has exactly these deltas and cross
-  // offset, or their negations (a number into BspBuild::dividing_lines);
+  // offset, up to a power of two and the sign (a number into dividing_lines);
   // -1 where nothing is known. Candidates with one such line score alike.
   int same_line = -1;
 };

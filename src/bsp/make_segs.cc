@@ -1,5 +1,6 @@
 #include "bsp/make_segs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -96,8 +97,11 @@ SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
 }
 
 void NumberSameLines(std::vector<DividingLine> &lines) {
-  // Keyed by the line's values with the sign that makes the first non-zero
-  // delta positive, so a line and its reverse share a key.
+  // Keyed by the line's values scaled by the power of two that brings its
+  // longer delta into [1, 2), with the sign that makes the first non-zero
+  // delta positive: a line, its reverse and its deltas times a power of two
+  // share a key. Scaling by a power of two and negating are exact, so every
+  // distance the scan works out from such lines is the same number.
   struct Key {
     double dx, dy, cross, length;
     bool operator==(const Key &) const = default;
@@ -119,12 +123,13 @@ void NumberSameLines(std::vector<DividingLine> &lines) {
   for (size_t i = 0; i < lines.size(); i++) {
     DividingLine &line = lines[i];
     if (line.delta_x == 0 && line.delta_y == 0) continue;  // a zero-length linedef's: no seg
-    const bool flip = line.delta_x < 0 || (line.delta_x == 0 && line.delta_y < 0);
+    const int scale = -std::ilogb(std::max(std::fabs(line.delta_x), std::fabs(line.delta_y)));
+    const double sign = line.delta_x < 0 || (line.delta_x == 0 && line.delta_y < 0) ? -1 : 1;
     // + 0.0 makes -0 and +0 one key.
-    const Key key = flip ? Key{-line.delta_x + 0.0, -line.delta_y + 0.0, -line.cross_offset + 0.0,
-                               line.p_length}
-                         : Key{line.delta_x + 0.0, line.delta_y + 0.0, line.cross_offset + 0.0,
-                               line.p_length};
+    const Key key{std::ldexp(sign * line.delta_x, scale) + 0.0,
+                  std::ldexp(sign * line.delta_y, scale) + 0.0,
+                  std::ldexp(sign * line.cross_offset, scale) + 0.0,
+                  std::ldexp(line.p_length, scale)};
     line.same_line = first.try_emplace(key, static_cast<int>(i)).first->second;
   }
 }

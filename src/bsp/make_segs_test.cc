@@ -163,13 +163,15 @@ TEST(NumberSameLines, OneNumberPerExactLineInEitherDirection) {
       {line(64, 0, 128), 0},    // y = 2 (cross = y x dx), eastwards
       {line(64, 0, 128), 0},    // a second linedef on it, same deltas
       {line(-64, 0, -128), 0},  // the same line westwards
-      {line(128, 0, 256), 3},   // the same line, other deltas: scored apart
-      {line(64, 0, 192), 4},    // a parallel line
+      {line(128, 0, 256), 0},   // the same line, deltas twice as long
+      {line(96, 0, 192), 4},    // deltas 1.5 times as long: scored apart
+      {line(64, 0, 192), 5},    // a parallel line
       {line(0, -0.0, 0), -1},   // a zero-length linedef's: no seg, no number
-      {line(3, 4, 0), 6},
-      {line(-3, -4, -0.0), 6},  // -0 and +0 are one cross offset
-      {line(0, 64, 0), 8},
-      {line(-0.0, -64, 0), 8},
+      {line(3, 4, 0), 7},
+      {line(-3, -4, -0.0), 7},  // -0 and +0 are one cross offset
+      {line(-12, -16, 0), 7},
+      {line(0, 64, 0), 10},
+      {line(-0.0, -64, 0), 10},
   };
   std::vector<DividingLine> lines;
   for (const Case &c : cases) lines.push_back(c.line);

@@ -131,9 +131,10 @@ Seg *PartitionSearch::Choose(SegBlock *top, int depth, Inherited inherited) {
 }
 
 // Candidates on one line (segs of one linedef side, of collinear linedefs
-// with the same deltas, or the reverse of either) cost exactly the same:
-// every term is worked out from the line's deltas and cross offset, and
-// reversing the line only swaps the sides, which the cost treats alike.
+// whose deltas differ by a power of two, or the reverse of either) cost
+// exactly the same: every term is worked out from the line's distances,
+// which such lines give alike, and reversing the line only swaps the
+// sides, which the cost treats alike.
 // The first of them in the order wins among equals, so the others are
 // never scored.
 bool PartitionSearch::FirstOnItsLine(const Seg *candidate) {
