@@ -248,6 +248,28 @@ TEST(Cli, MessagesGoToStandardOutputAndNoProgressIntoALog) {
   }
 }
 
+// Where the kernel lends huge pages on request, the program starts itself
+// again asking for them: the restarted run must be the same run, banner
+// once, every argument kept, the same bytes.
+TEST(Cli, TheRestartForHugePagesChangesNothingARunShows) {
+  Outcome runs[2];
+  std::string built[2];
+  for (int small_pages : {0, 1}) {
+    TempFolder folder;
+    WriteSquareRoom(folder.path + "/room.wad", {"MAP01", "MAP02"});
+    if (small_pages) setenv("TARVIK_SMALL_PAGES", "1", 1);
+    runs[small_pages] = RunTarvik({"-noprog", "-maps", "MAP02", "room.wad", "-o", "built.wad"}, folder);
+    unsetenv("TARVIK_SMALL_PAGES");
+    built[small_pages] = ReadFile(folder.path + "/built.wad");
+  }
+  EXPECT_EQ(runs[0].exit_code, 0) << runs[0].err;
+  EXPECT_EQ(runs[0].out, runs[1].out);
+  EXPECT_EQ(runs[0].err, runs[1].err);
+  EXPECT_FALSE(built[0].empty());
+  EXPECT_EQ(built[0], built[1]);
+  EXPECT_EQ(runs[0].out.find("MAP01"), std::string::npos) << "only MAP02 is built";
+}
+
 // On a terminal (a pseudo-terminal made by script(1)) the percentage is drawn.
 TEST(Cli, ProgressIsDrawnOnATerminal) {
   TempFolder folder;

@@ -5,6 +5,7 @@
 
 #include <tarvik/tarvik.h>
 #include "frontend/console.h"
+#include "frontend/huge_pages.h"
 #include "frontend/texts.h"
 
 namespace {
@@ -30,6 +31,7 @@ int Build(const char *const *args, int count) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  RestartWithHugePages(argv);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   ConsolePrint("%s", banner_text);
 
