@@ -32,6 +32,9 @@ int64_t NearPenalty(int split_factor, double v) {
 void SegScan::Lay(const SegBlock *top) {
   segs_.clear();
   groups_.clear();
+  // Room for every seg at once: growing by doubling copied the root's segs
+  // over and over into fresh pages, more than the gathering itself.
+  segs_.reserve(static_cast<size_t>(top->real_count + top->mini_count));
   GatherSegs(top);
   LayAll();
 }
