@@ -1,5 +1,7 @@
 #include "bsp/node_fields.h"
 
+#include <algorithm>
+
 #include "base/merge_sort.h"
 #include "base/report.h"
 #include "level/level.h"
@@ -57,7 +59,35 @@ void CheckChildren(const Node *node) {
 
 }  // namespace
 
-void SortSegsByIndex(BspBuild &bsp) { MergeSort(bsp.segs.items(), CompareSegIndices); }
+void SortSegsByIndex(BspBuild &bsp) {
+  // The numbers are 0 to next_seg_index - 1, each once, and RemovedSeg for
+  // segs taken out: then each seg goes straight to its place, the removed
+  // ones after the rest in the order they had, as the merge sort would
+  // leave them. Anything else is left to the merge sort, which also stops
+  // at an unnumbered seg.
+  std::vector<Seg *> &segs = bsp.segs.items();
+  const size_t numbered = static_cast<size_t>(std::max(bsp.next_seg_index, 0));
+  std::vector<Seg *> placed(segs.size(), nullptr);
+  size_t next_removed = numbered;
+  for (Seg *seg : segs) {
+    const int n = seg->out_index;
+    Seg **place = nullptr;
+    if (n == RemovedSeg && next_removed < placed.size())
+      place = &placed[next_removed++];
+    else if (n >= 0 && static_cast<size_t>(n) < numbered && !placed[static_cast<size_t>(n)])
+      place = &placed[static_cast<size_t>(n)];
+    if (!place) {
+      MergeSort(segs, CompareSegIndices);
+      return;
+    }
+    *place = seg;
+  }
+  if (next_removed != placed.size()) {
+    MergeSort(segs, CompareSegIndices);
+    return;
+  }
+  segs.swap(placed);
+}
 
 std::vector<Node *> NumberNodes(BspBuild &bsp, Node *root) {
   bsp.next_node_index = 0;
