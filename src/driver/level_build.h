@@ -18,6 +18,8 @@
 #include "level/level.h"
 #include "wad/level_lumps.h"
 
+class MapTables;
+
 class LevelBuild {
  public:
   // threads: how many threads the level's parallel steps (the partition
@@ -41,7 +43,7 @@ class LevelBuild {
   void WriteNormalLumps(const std::vector<Node *> &order);
   void WriteMapLumps();
   void WriteTextLevelNodes(Node *root);
-  void WriteBlockmapAndReject();
+  void WriteBlockmapAndReject(MapTables &tables);
   std::vector<uint8_t> BuildSightRejectOnBorrowedThreads();
   void Finish(Node *root);
 

@@ -15,12 +15,12 @@
 #include "bsp/xnod_writer.h"
 #include "bsp/zdoom_gl_writer.h"
 #include "driver/level_build.h"
+#include "driver/map_tables.h"
 #include "level/map_readers.h"
 #include "level/map_writers.h"
 #include "level/polyobj.h"
 #include "level/pruning.h"
 #include "level/text_level.h"
-#include "reject/reject.h"
 #include "reject/sight_reject.h"
 #include "wad/level_lumps.h"
 
@@ -157,6 +157,12 @@ void LevelBuild::WriteLumps(Node *root) {
     return;
   }
 
+  MapTables::Settings settings;
+  settings.block_limit = info_.blockmap_limit;
+  settings.simple_reject = !info_.full_reject && (!info_.skip_reject || !lumps_.Find("REJECT"));
+  MapTables tables(settings, grid_, level_, report_, progress_, bsp_.thread_budget());
+  if (!info_.write_gwa) tables.Start();
+
   // With V1 GL vertices both node sets show the snapped tree; it is snapped
   // once, before anything is written.
   std::vector<Node *> order;
@@ -164,7 +170,7 @@ void LevelBuild::WriteLumps(Node *root) {
   if (info_.v1_gl_vertices) SnapAllSubsecs(bsp_);
   if (level_.make_gl_nodes) WriteGLLumps(order);
   if (level_.make_normal_nodes) WriteNormalLumps(order);
-  if (!info_.write_gwa) WriteBlockmapAndReject();
+  if (!info_.write_gwa) WriteBlockmapAndReject(tables);
 }
 
 void LevelBuild::WriteGLLumps(const std::vector<Node *> &order) {
@@ -247,12 +253,12 @@ void LevelBuild::WriteTextLevelNodes(Node *root) {
   StoreLevelLump("ZNODES", lump);
 }
 
-void LevelBuild::WriteBlockmapAndReject() {
-  StoreLevelLump("BLOCKMAP", BuildBlockmap(grid_, level_, info_.blockmap_limit, report_, progress_));
+void LevelBuild::WriteBlockmapAndReject(MapTables &tables) {
+  StoreLevelLump("BLOCKMAP", tables.TakeBlockmap());
   if (info_.full_reject)
     StoreLevelLump("REJECT", BuildSightRejectOnBorrowedThreads());
   else if (!info_.skip_reject || !lumps_.Find("REJECT"))
-    StoreLevelLump("REJECT", BuildSimpleReject(level_, report_, progress_));
+    StoreLevelLump("REJECT", tables.TakeReject());
 }
 
 // The table is the same on any number of threads, so it takes what the
