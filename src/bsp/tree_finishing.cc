@@ -1,6 +1,7 @@
 #include "bsp/tree_finishing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "bsp/subsector_loop.h"
 #include "bsp/vertex_tips.h"
 #include "base/report.h"
+#include "base/thread_budget.h"
+#include "base/thread_crew.h"
 #include "level/level.h"
 
 namespace {
@@ -71,11 +74,41 @@ void RelinkSegs(Subsector *subsector, Drop drop) {
 
 }  // namespace
 
+namespace {
+
+// Subsectors a thread claims at a time.
+constexpr int ORDER_RUN = 256;
+
+// Each subsector's segs in clockwise order. A subsector's order reads and
+// writes its own segs only, so the subsectors are shared out among the
+// threads the budget lends; the order of each is the same whoever sorts it.
+void OrderEverySubsectorsSegs(BspBuild &bsp) {
+  const int count = bsp.subsectors.count();
+  const int runs = (count + ORDER_RUN - 1) / ORDER_RUN;
+  const BorrowedThreads extra(bsp.thread_budget(),
+                              std::min(bsp.search_threads(), runs) - 1);
+  std::atomic<int> next_run{0};
+  auto order_runs = [&](int) {
+    for (int run; (run = next_run.fetch_add(1)) < runs;) {
+      const int end = std::min(count, (run + 1) * ORDER_RUN);
+      for (int n = run * ORDER_RUN; n < end; n++) ClockwiseOrder(bsp.SubsectorAt(n));
+    }
+  };
+  if (extra.count() == 0) {
+    order_runs(0);
+    return;
+  }
+  ThreadCrew crew(1 + extra.count());
+  crew.Run(1 + extra.count(), order_runs);
+}
+
+}  // namespace
+
 void OrderAllSubsectors(BspBuild &bsp) {
   bsp.progress().Tick();
+  OrderEverySubsectorsSegs(bsp);
   for (int n = 0; n < bsp.subsectors.count(); n++) {
     Subsector *subsector = bsp.SubsectorAt(n);
-    ClockwiseOrder(subsector);
     CloseOpenChain(bsp, subsector);
     NumberSegs(bsp, subsector);
     CheckClosure(bsp, subsector);
