@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "bsp/partition_line.h"
@@ -96,40 +95,53 @@ SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
   return root;
 }
 
+namespace {
+
+// A line's values scaled by the power of two that brings its longer delta
+// into [1, 2), with the sign that makes the first non-zero delta positive:
+// a line, its reverse and its deltas times a power of two share a key.
+struct LineKey {
+  double dx, dy, cross, length;
+  bool operator==(const LineKey &) const = default;
+};
+
+LineKey KeyOf(const DividingLine &line) {
+  const int scale = -std::ilogb(std::max(std::fabs(line.delta_x), std::fabs(line.delta_y)));
+  const double sign = line.delta_x < 0 || (line.delta_x == 0 && line.delta_y < 0) ? -1 : 1;
+  // + 0.0 makes -0 and +0 one key.
+  return {std::ldexp(sign * line.delta_x, scale) + 0.0, std::ldexp(sign * line.delta_y, scale) + 0.0,
+          std::ldexp(sign * line.cross_offset, scale) + 0.0, std::ldexp(line.p_length, scale)};
+}
+
+uint64_t HashOf(const LineKey &key) {
+  uint64_t h = 0x9E3779B97F4A7C15u;
+  for (double v : {key.dx, key.dy, key.cross, key.length}) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    h = (h ^ bits) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+}  // namespace
+
+// Scaling by a power of two and negating are exact, so every distance the
+// scan works out from lines of one key is the same number. The first line
+// of each key is found in one open-addressed table of line numbers.
 void NumberSameLines(std::vector<DividingLine> &lines) {
-  // Keyed by the line's values scaled by the power of two that brings its
-  // longer delta into [1, 2), with the sign that makes the first non-zero
-  // delta positive: a line, its reverse and its deltas times a power of two
-  // share a key. Scaling by a power of two and negating are exact, so every
-  // distance the scan works out from such lines is the same number.
-  struct Key {
-    double dx, dy, cross, length;
-    bool operator==(const Key &) const = default;
-  };
-  struct Hash {
-    size_t operator()(const Key &k) const {
-      uint64_t h = 0x9E3779B97F4A7C15u;
-      for (double v : {k.dx, k.dy, k.cross, k.length}) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 0xBF58476D1CE4E5B9u;
-        h ^= h >> 29;
-      }
-      return static_cast<size_t>(h);
-    }
-  };
-  std::unordered_map<Key, int, Hash> first;
-  first.reserve(lines.size());
+  size_t size = 16;
+  while (size < 2 * lines.size()) size *= 2;
+  std::vector<LineKey> keys(lines.size());
+  std::vector<int> first(size, -1);
   for (size_t i = 0; i < lines.size(); i++) {
     DividingLine &line = lines[i];
     if (line.delta_x == 0 && line.delta_y == 0) continue;  // a zero-length linedef's: no seg
-    const int scale = -std::ilogb(std::max(std::fabs(line.delta_x), std::fabs(line.delta_y)));
-    const double sign = line.delta_x < 0 || (line.delta_x == 0 && line.delta_y < 0) ? -1 : 1;
-    // + 0.0 makes -0 and +0 one key.
-    const Key key{std::ldexp(sign * line.delta_x, scale) + 0.0,
-                  std::ldexp(sign * line.delta_y, scale) + 0.0,
-                  std::ldexp(sign * line.cross_offset, scale) + 0.0,
-                  std::ldexp(line.p_length, scale)};
-    line.same_line = first.try_emplace(key, static_cast<int>(i)).first->second;
+    keys[i] = KeyOf(line);
+    size_t slot = static_cast<size_t>(HashOf(keys[i])) & (size - 1);
+    while (first[slot] >= 0 && !(keys[static_cast<size_t>(first[slot])] == keys[i]))
+      slot = (slot + 1) & (size - 1);
+    if (first[slot] < 0) first[slot] = static_cast<int>(i);
+    line.same_line = first[slot];
   }
 }
