@@ -1,5 +1,6 @@
 #include "level/pruning.h"
 
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -9,12 +10,13 @@
 #include "base/report.h"
 #include "level/level.h"
 
-// Duplicates are found by sorting a list of record numbers and comparing
-// neighbours. The list holds plain ints, so levels beyond 65536 vertices or
-// sidedefs are handled like any other. The sort is the project's merge sort:
-// the lowest-numbered member of a run of equal records comes first and
-// becomes the representative, and the -packsides comparison (which is not a
-// strict order) merges the same sidedefs on every platform.
+// Duplicate vertices are found in a table of their places, duplicate
+// sidedefs by sorting a list of record numbers and comparing neighbours.
+// Both hold plain ints, so levels beyond 65536 vertices or sidedefs are
+// handled like any other. Either way the lowest-numbered of equal records
+// becomes the representative; the sort is the project's merge sort, so the
+// -packsides comparison (which is not a strict order) merges the same
+// sidedefs on every platform.
 
 namespace {
 
@@ -46,23 +48,30 @@ void FollowDuplicates(T *&ref) {
   }
 }
 
-int CompareVertexPlaces(Level &level, int a, int b) {
-  if (a == b) return 0;
-  const Vertex *va = level.vertices[static_cast<size_t>(a)];
-  const Vertex *vb = level.vertices[static_cast<size_t>(b)];
-  int ax = Truncated(va->x), bx = Truncated(vb->x);
-  if (ax != bx) return ax - bx;
-  return Truncated(va->y) - Truncated(vb->y);
-}
-
+// Vertices at one whole-number place: each later one becomes a duplicate
+// of the first in number order, as sorting by place and linking each run
+// to its first member would make it, found in one open-addressed table of
+// vertex numbers instead of a sort.
 void LinkDuplicateVertices(Level &level, Progress &progress) {
-  std::vector<int> list = SortList(progress, level.vertices.count());
-  MergeSort(list, [&](int a, int b) { return CompareVertexPlaces(level, a, b); });
-  for (size_t k = 0; k + 1 < list.size(); k++) {
-    Vertex *a = level.vertices[static_cast<size_t>(list[k])];
-    Vertex *b = level.vertices[static_cast<size_t>(list[k + 1])];
-    if (Truncated(a->x) != Truncated(b->x) || Truncated(a->y) != Truncated(b->y)) continue;
-    b->duplicate_of = a->duplicate_of ? a->duplicate_of : a;
+  progress.Tick();
+  const size_t count = static_cast<size_t>(level.vertices.count());
+  size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<int> first(size, -1);
+  for (size_t i = 0; i < count; i++) {
+    Vertex *vertex = level.vertices[i];
+    const int x = Truncated(vertex->x), y = Truncated(vertex->y);
+    uint64_t h = (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y)) *
+                 0x9E3779B97F4A7C15u;
+    size_t slot = static_cast<size_t>(h >> 32) & (size - 1);
+    for (; first[slot] >= 0; slot = (slot + 1) & (size - 1)) {
+      const Vertex *held = level.vertices[static_cast<size_t>(first[slot])];
+      if (Truncated(held->x) == x && Truncated(held->y) == y) break;
+    }
+    if (first[slot] < 0)
+      first[slot] = static_cast<int>(i);
+    else
+      vertex->duplicate_of = level.vertices[static_cast<size_t>(first[slot])];
   }
 }
 
