@@ -31,6 +31,9 @@ struct SightArc {
 bool ArcHolds(const SightArc &arc, int64_t dx, int64_t dy);
 // False when the two arcs share no direction.
 bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out);
+// The union of two arcs that share a direction, when it is one arc of less
+// than half a turn; false (out untouched) otherwise.
+bool JoinArcs(const SightArc &a, const SightArc &b, SightArc &out);
 
 class SightSearch {
  public:
