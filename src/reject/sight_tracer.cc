@@ -33,28 +33,48 @@ void SightTracer::NoteSector(int sector) {
   noted_.push_back(sector);
 }
 
-// A portal that meets the line: once two of the sectors noted do not see
-// each other yet, the trace has to be sorted and checked in full.
-void SightTracer::NoteSectors(int front, int back) {
-  if (maybe_new_) return;
-  NoteSector(front);
-  if (!maybe_new_) NoteSector(back);
+// The portals met within the walls: once two of their sectors do not see
+// each other yet, the trace has to be sorted and checked in full. Where a
+// portal meets the line is compared in doubles: each place is a quotient
+// of two whole numbers under 2^53, rounded once, and rounding keeps order,
+// so a portal within the walls is never left out (one just beyond them may
+// be kept, which only costs the full check).
+void SightTracer::NoteMet() {
+  const double low = has_before_ ? static_cast<double>(before_.n) / static_cast<double>(before_.d) : 0;
+  const double high = has_after_ ? static_cast<double>(after_.n) / static_cast<double>(after_.d) : 0;
+  // Where the portal meets the line, as t; a portal along the line meets it
+  // everywhere between its ends and always counts.
+  auto within = [&](const SightCellLine &portal) {
+    const int64_t ex = portal.bx - portal.ax, ey = portal.by - portal.ay;
+    const int64_t across = Cross(dx_, dy_, ex, ey);
+    if (across == 0) return true;
+    const double t = static_cast<double>(Cross(portal.ax - px_, portal.ay - py_, ex, ey)) / static_cast<double>(across);
+    return !((has_before_ && t < low) || (has_after_ && t > high));
+  };
+  for (const SightCellLine *portal : met_) {
+    const SightLine &line = map_.lines[portal->line];
+    // Sectors noted already need no place.
+    if (sector_marks_[line.front] == trace_ && sector_marks_[line.back] == trace_) continue;
+    if (!within(*portal)) continue;
+    NoteSector(line.front);
+    if (maybe_new_) return;
+    NoteSector(line.back);
+    if (maybe_new_) return;
+  }
 }
 
-// Takes a line near this trace's line; false when it is a wall that every
-// line beside u and w crosses between them.
-bool SightTracer::TakeLine(const SightCellLine &taken) {
+// Takes a line that meets this trace's line, its ends on the sides sa and
+// sb; false when it is a wall that every line beside u and w crosses
+// between them.
+bool SightTracer::TakeLine(const SightCellLine &taken, int64_t sa, int64_t sb) {
   const SightPoint a{taken.ax, taken.ay}, b{taken.bx, taken.by};
-  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
-  // A line with both ends on one side of the line meets none beside it.
-  if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) return true;
   const int index = taken.line;
   if (line_marks_[index] == trace_) return true;
   line_marks_[index] = trace_;
   near_.push_back(index);
   const SightLine &line = map_.lines[index];
   if (line.portal) {
-    NoteSectors(line.front, line.back);
+    met_.push_back(&taken);
     return true;
   }
   if (sa == 0 || sb == 0) return true;
@@ -87,6 +107,7 @@ bool SightTracer::Gather(int u, int w) {
   has_before_ = has_after_ = false;
   near_.clear();
   noted_.clear();
+  met_.clear();
   maybe_new_ = false;
   trace_++;
   const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
@@ -118,8 +139,14 @@ bool SightTracer::Gather(int u, int w) {
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
       const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
-      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++)
-        if (!TakeLine(map_.cell_lines[static_cast<size_t>(k)])) return Visit::Blocked;
+      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++) {
+        const SightCellLine &taken = map_.cell_lines[static_cast<size_t>(k)];
+        const int64_t sa = Cross(dx_, dy_, taken.ax - px_, taken.ay - py_);
+        const int64_t sb = Cross(dx_, dy_, taken.bx - px_, taken.by - py_);
+        // A line with both ends on one side of the line meets none beside it.
+        if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) continue;
+        if (!TakeLine(taken, sa, sb)) return Visit::Blocked;
+      }
     }
     return Visit::Inside;
   };
@@ -222,13 +249,22 @@ bool SightTracer::NothingNew() {
 }
 
 void SightTracer::TraceThrough(int u, int w) {
-  if (!Gather(u, w) || !maybe_new_) return;
+  if (!Gather(u, w)) return;
+  NoteMet();
+  if (!maybe_new_) return;
   Classify();
   if (NothingNew()) return;
+  marked_new_ = false;
   TracePattern(-1, 1);
   TracePattern(-1, -1);
   for (int gap = 0; gap + 1 < static_cast<int>(online_.size()); gap++) {
     if (!InRange(static_cast<__int128>(online_[gap]) + online_[gap + 1], 2 * static_cast<__int128>(dd_))) continue;
+    // Once the marks so far leave every pair within reach seen, the lines
+    // beside that are left can add nothing.
+    if (marked_new_) {
+      marked_new_ = false;
+      if (NothingNew()) return;
+    }
     TracePattern(gap, 1);
     TracePattern(gap, -1);
   }
@@ -303,5 +339,9 @@ void SightTracer::MarkStretch(const Fraction *start, const Fraction *end) {
   std::sort(stretch_.begin(), stretch_.end());
   stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
   for (size_t i = 0; i < stretch_.size(); i++)
-    for (size_t j = i + 1; j < stretch_.size(); j++) table_.MarkVisible(stretch_[i], stretch_[j]);
+    for (size_t j = i + 1; j < stretch_.size(); j++)
+      if (!table_.Visible(stretch_[i], stretch_[j])) {
+        table_.MarkVisible(stretch_[i], stretch_[j]);
+        marked_new_ = true;
+      }
 }

@@ -72,8 +72,8 @@ class SightTracer {
   };
 
   bool Gather(int u, int w);
-  bool TakeLine(const SightCellLine &taken);
-  void NoteSectors(int front, int back);
+  bool TakeLine(const SightCellLine &taken, int64_t sa, int64_t sb);
+  void NoteMet();
   void NoteSector(int sector);
   bool InRange(__int128 n, __int128 d) const;
   void Classify();
@@ -97,6 +97,8 @@ class SightTracer {
   std::vector<int> sector_marks_;  // per sector: the trace that noted it
   std::vector<int> noted_;
   bool maybe_new_ = false;
+  std::vector<const SightCellLine *> met_;  // taken portals that meet the line
+  bool marked_new_ = false;  // a pair was marked since the last check
   int trace_ = 0;
   std::vector<int> near_;        // lines taken in this trace that meet its line
   std::vector<int64_t> online_;  // where linedef ends on the line are, t·|w − u|²
