@@ -285,57 +285,51 @@ void SightTracer::TracePattern(int pivot, int sign) {
     for (const Flat &flat : flats_)
       if (flat.first <= pivot && pivot < flat.last) events_.push_back({middle, 0, 0, flat.line});
   }
-  // Equal events are taken together, so their order among themselves does
-  // not matter.
-  std::sort(events_.begin(), events_.end(), [](const Event &x, const Event &y) {
-    const int by_place = CompareRatio(x.t.n, x.t.d, y.t.n, y.t.d);
-    if (by_place != 0) return by_place < 0;
-    return CompareRatio(x.a, x.b == 0 ? 1 : x.b, y.a, y.b == 0 ? 1 : y.b) < 0;
-  });
   Sweep();
 }
 
-// Walks the crossings in order. Crossings at one place (linedefs crossing
-// each other there, which only broken maps have) count for the stretches
-// on both sides of a wall among them.
-void SightTracer::Sweep() {
-  stretch_.clear();
-  Fraction start{};
-  bool has_start = false;
-  for (size_t i = 0; i < events_.size();) {
-    size_t j = i;
-    bool wall = false;
-    group_.clear();
-    while (j < events_.size() && CompareRatio(events_[j].t.n, events_[j].t.d, events_[i].t.n, events_[i].t.d) == 0 &&
-           CompareRatio(events_[j].a, events_[j].b == 0 ? 1 : events_[j].b, events_[i].a,
-                        events_[i].b == 0 ? 1 : events_[i].b) == 0) {
-      const SightLine &line = map_.lines[events_[j].line];
-      if (line.portal) {
-        group_.push_back(line.front);
-        group_.push_back(line.back);
-      } else {
-        wall = true;
-      }
-      j++;
-    }
-    stretch_.insert(stretch_.end(), group_.begin(), group_.end());
-    if (wall) {
-      MarkStretch(has_start ? &start : nullptr, &events_[i].t);
-      // Stretches after a wall past w never reach back to u.
-      if (events_[i].t.n >= events_[i].t.d) return;
-      stretch_ = group_;
-      start = events_[i].t;
-      has_start = true;
-    }
-    i = j;
-  }
-  MarkStretch(has_start ? &start : nullptr, nullptr);
+// An event's place along the line: where (t), then around a point the
+// order of the crossing (a / b).
+int SightTracer::CompareEvents(const Event &x, const Event &y) {
+  const int by_place = CompareRatio(x.t.n, x.t.d, y.t.n, y.t.d);
+  if (by_place != 0) return by_place;
+  return CompareRatio(x.a, x.b == 0 ? 1 : x.b, y.a, y.b == 0 ? 1 : y.b);
 }
 
-// Marks the stretch's sectors when it reaches from u (t = 0) to w (t = 1).
-void SightTracer::MarkStretch(const Fraction *start, const Fraction *end) {
-  if (start && start->n > 0) return;
-  if (end && end->n < end->d) return;
+// Marks the one stretch between walls that can reach from u (t = 0) to w
+// (t = 1): from the last wall at or before u to the first at or after w,
+// none between. Events at one place (linedefs crossing each other there,
+// which only broken maps have, or lines leaving a point in one order)
+// count for the stretches on both sides of a wall among them, so the
+// portals taken are those from the first wall's place to the last's, both
+// included. No sort is needed: two passes over the events find the walls
+// and then the portals between.
+void SightTracer::Sweep() {
+  const Event *start = nullptr, *end = nullptr;
+  for (const Event &event : events_) {
+    if (map_.lines[event.line].portal) continue;
+    if (event.t.n <= 0) {
+      if (!start || CompareEvents(event, *start) > 0) start = &event;
+    } else if (event.t.n >= event.t.d) {
+      if (!end || CompareEvents(event, *end) < 0) end = &event;
+    } else {
+      return;  // a wall between u and w
+    }
+  }
+  stretch_.clear();
+  for (const Event &event : events_) {
+    const SightLine &line = map_.lines[event.line];
+    if (!line.portal) continue;
+    if (start && CompareEvents(event, *start) < 0) continue;
+    if (end && CompareEvents(event, *end) > 0) continue;
+    stretch_.push_back(line.front);
+    stretch_.push_back(line.back);
+  }
+  MarkStretch();
+}
+
+// Marks every pair of the stretch's sectors.
+void SightTracer::MarkStretch() {
   std::sort(stretch_.begin(), stretch_.end());
   stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
   for (size_t i = 0; i < stretch_.size(); i++)

@@ -80,8 +80,9 @@ class SightTracer {
   bool NothingNew();
   void AddRay(int point, int64_t a, int64_t s, int line);
   void TracePattern(int pivot, int sign);
+  static int CompareEvents(const Event &x, const Event &y);
   void Sweep();
-  void MarkStretch(const Fraction *start, const Fraction *end);
+  void MarkStretch();
 
   const SightMap &map_;
   SightTable &table_;
@@ -107,7 +108,6 @@ class SightTracer {
   std::vector<Flat> flats_;
   std::vector<Event> events_;
   std::vector<int> stretch_;
-  std::vector<int> group_;
 };
 
 #endif
