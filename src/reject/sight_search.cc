@@ -118,20 +118,30 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
 }
 
 void SightSearch::Visit(int u, int sector, const SightArc &arc) {
-  const SightPoint &p = map_.points[u];
-  const int points_end = map_.point_start[sector + 1];
-  for (int k = map_.point_start[sector]; k < points_end; k++) {
-    const SightSectorPoint &point = map_.sector_points[static_cast<size_t>(k)];
-    if (point.point > u && marks_[point.point] != u + 1 && ArcHolds(arc, point.x - p.x, point.y - p.y)) {
-      marks_[point.point] = u + 1;
-      candidates_.push_back(point.point);
-    }
-  }
-  const int portals_end = map_.portal_start[sector + 1];
-  for (int k = map_.portal_start[sector]; k < portals_end; k++) {
+  const int end = map_.portal_start[sector + 1];
+  for (int k = map_.portal_start[sector]; k < end; k++) {
     const SightSectorLine &portal = map_.sector_portals[static_cast<size_t>(k)];
     SightArc through;
     if (IntersectArcs(arc, ArcTo(u, portal), through)) Reach(portal.next, through);
+  }
+}
+
+// Once the flood is over, each reached sector's points are held against
+// the arcs it kept (their union is every direction that reached it), each
+// point once per sector rather than once per arc that came.
+void SightSearch::ListPoints(int u, int sector) {
+  const SightPoint &p = map_.points[u];
+  const std::vector<SightArc> &arcs = reached_[sector];
+  const int end = map_.point_start[sector + 1];
+  for (int k = map_.point_start[sector]; k < end; k++) {
+    const SightSectorPoint &point = map_.sector_points[static_cast<size_t>(k)];
+    if (point.point <= u || marks_[point.point] == u + 1) continue;
+    for (const SightArc &arc : arcs)
+      if (ArcHolds(arc, point.x - p.x, point.y - p.y)) {
+        marks_[point.point] = u + 1;
+        candidates_.push_back(point.point);
+        break;
+      }
   }
 }
 
@@ -149,5 +159,6 @@ const std::vector<int> &SightSearch::Candidates(int u) {
     stack_.pop_back();
     Visit(u, step.sector, step.arc);
   }
+  for (int sector : touched_) ListPoints(u, sector);
   return candidates_;
 }

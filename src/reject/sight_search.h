@@ -45,6 +45,7 @@ class SightSearch {
  private:
   void Reach(int sector, const SightArc &arc);
   void Visit(int u, int sector, const SightArc &arc);
+  void ListPoints(int u, int sector);
   SightArc ArcTo(int u, const SightSectorLine &line) const;
 
   const SightMap &map_;
