@@ -128,6 +128,11 @@ bool SightTracer::Gather(int u, int w) {
   const double slope = static_cast<double>(db) / static_cast<double>(da);
   const double per_cell = 1.0 / static_cast<double>(cell);
 
+  // Copies the taking of a line cannot change, kept in registers.
+  const int64_t px = px_, py = py_, dx = dx_, dy = dy_;
+  const int *cell_start = map_.cell_start.data();
+  const SightCellLine *cell_lines = map_.cell_lines.data();
+  const size_t stride = static_cast<size_t>(map_.columns);
   enum class Visit { Inside, Outside, Blocked };
   auto visit = [&](int c) {
     if (c < 0 || c >= columns) return Visit::Outside;
@@ -138,11 +143,12 @@ bool SightTracer::Gather(int u, int w) {
     if (high < 0 || low >= rows) return Visit::Inside;
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
-      const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
-      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++) {
-        const SightCellLine &taken = map_.cell_lines[static_cast<size_t>(k)];
-        const int64_t sa = Cross(dx_, dy_, taken.ax - px_, taken.ay - py_);
-        const int64_t sb = Cross(dx_, dy_, taken.bx - px_, taken.by - py_);
+      const size_t at = along_x ? static_cast<size_t>(r) * stride + c : static_cast<size_t>(c) * stride + r;
+      const int k_end = cell_start[at + 1];
+      for (int k = cell_start[at]; k < k_end; k++) {
+        const SightCellLine &taken = cell_lines[k];
+        const int64_t sa = Cross(dx, dy, taken.ax - px, taken.ay - py);
+        const int64_t sb = Cross(dx, dy, taken.bx - px, taken.by - py);
         // A line with both ends on one side of the line meets none beside it.
         if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) continue;
         if (!TakeLine(taken, sa, sb)) return Visit::Blocked;
