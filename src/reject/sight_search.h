@@ -7,9 +7,10 @@
 // seen from u, starting with every direction in the sectors of the lines
 // that end at u. Walls inside a sector are ignored (the arcs only narrow at
 // portals), which keeps the search simple and on the safe side. A sector
-// reached again with an arc inside one it was reached with before adds
-// nothing, so the flood ends, and what it finds does not depend on the
-// order it goes in.
+// reached again with directions it was reached with before adds nothing,
+// so the flood ends, and what it finds does not depend on the order it
+// goes in. A sector keeps its directions as few joined arcs; its points
+// are held against them once the flood is over.
 //
 // Sight passes from sector to sector only through portals: a sector whose
 // boundary has a gap leaks no sight through the gap here.

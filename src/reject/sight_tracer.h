@@ -26,9 +26,11 @@
 // far along over how far across); crossings are sorted that way there.
 // A trace whose portals' sectors all see each other already stops before
 // its lines beside: it could add nothing, and the table ends the same.
-// Most traces end so; the gathering already notes the sectors of every
-// portal that meets the line (more than the portals within reach that
-// count), and when those all see each other the sorting is skipped too.
+// Most traces end so, right after the gathering: it keeps the portals that
+// meet the line and, once the walls are known, checks those within them.
+// Between the lines beside, the check is made again after each that marked
+// a pair. Each line beside marks only its stretch from the last wall at or
+// before u to the first at or after w, found without sorting.
 //
 // All of it in whole numbers: points lie within ±2^20 (binary levels have
 // 16-bit coordinates), products of two differences fit in 64 bits,
@@ -93,8 +95,8 @@ class SightTracer {
   bool has_before_ = false, has_after_ = false;
 
   std::vector<int> line_marks_;  // per line: the trace that took it
-  // The sectors of every taken portal that meets the line, while they all
-  // still see each other (maybe_new_ false).
+  // The sectors of the portals met within the walls, while they all still
+  // see each other (maybe_new_ false).
   std::vector<int> sector_marks_;  // per sector: the trace that noted it
   std::vector<int> noted_;
   bool maybe_new_ = false;
