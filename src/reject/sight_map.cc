@@ -80,18 +80,29 @@ void FinishSightMap(SightMap &map) {
     map.point_lines[line.a].push_back(i);
     map.point_lines[line.b].push_back(i);
   }
-  map.sector_start.assign(1, 0);
-  map.sector_edges.clear();
+  map.portal_start.assign(1, 0);
+  map.sector_portals.clear();
+  map.point_start.assign(1, 0);
+  map.sector_points.clear();
+  std::vector<int> listed(map.points.size(), -1);  // per point: the sector that listed it
   for (int sector = 0; sector < map.sector_count; sector++) {
     for (int i : map.sector_lines[sector]) {
       const SightLine &line = map.lines[i];
       const SightPoint &a = map.points[line.a], &b = map.points[line.b];
+      for (int end : {line.a, line.b})
+        if (listed[end] != sector) {
+          listed[end] = sector;
+          const SightPoint &p = map.points[end];
+          map.sector_points.push_back({static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), end});
+        }
+      if (!line.portal) continue;
       // A line with the sector on both sides leads back into it.
-      const int next = !line.portal ? -1 : line.front == sector ? line.back : line.front;
-      map.sector_edges.push_back({static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
-                                  static_cast<int32_t>(b.y), line.a, line.b, next});
+      const int next = line.front == sector ? line.back : line.front;
+      map.sector_portals.push_back(
+          {static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x), static_cast<int32_t>(b.y), next});
     }
-    map.sector_start.push_back(static_cast<int>(map.sector_edges.size()));
+    map.portal_start.push_back(static_cast<int>(map.sector_portals.size()));
+    map.point_start.push_back(static_cast<int>(map.sector_points.size()));
   }
   BuildGrid(map);
 }

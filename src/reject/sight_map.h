@@ -30,12 +30,18 @@ struct SightCellLine {
   int line;
 };
 
-// A line as a sector lists it, for the search: its ends' numbers and
-// coordinates, and the sector sight passes into through it (-1 for a wall).
+// A portal as a sector lists it, for the search: its ends' coordinates and
+// the sector sight passes into through it.
 struct SightSectorLine {
   int32_t ax, ay, bx, by;
-  int a, b;
   int next;
+};
+
+// A linedef end as a sector lists it, for the search: each point of the
+// sector's lines once, with its coordinates.
+struct SightSectorPoint {
+  int32_t x, y;
+  int point;
 };
 
 struct SightMap {
@@ -43,10 +49,13 @@ struct SightMap {
   std::vector<SightLine> lines;
   int sector_count = 0;
   std::vector<std::vector<int>> sector_lines;  // lines with a side facing the sector
-  // The same, sector after sector in one array (sector k's from
-  // sector_start[k] to sector_start[k + 1]).
-  std::vector<int> sector_start;
-  std::vector<SightSectorLine> sector_edges;
+  // The same for the search, sector after sector in one array each: the
+  // portals (sector k's from portal_start[k] to portal_start[k + 1]) and
+  // the points of all its lines (from point_start[k] to point_start[k + 1]).
+  std::vector<int> portal_start;
+  std::vector<SightSectorLine> sector_portals;
+  std::vector<int> point_start;
+  std::vector<SightSectorPoint> sector_points;
   std::vector<std::vector<int>> point_lines;   // lines ending at the point
 
   // The grid: square cells of `cell` units from (grid_x, grid_y); each lists

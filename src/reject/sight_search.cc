@@ -15,6 +15,29 @@ bool Inside(const SightArc &arc, const SightArc &in) {
 
 }  // namespace
 
+bool JoinArcs(const SightArc &a, const SightArc &b, SightArc &out) {
+  if (a.full || b.full) return false;
+  SightArc shared;
+  if (!IntersectArcs(a, b, shared)) return false;
+  // Overlapping: the union runs from the right end that the other arc does
+  // not hold to the left end that the other does not hold.
+  SightArc joined;
+  joined.full = false;
+  if (ArcHolds(b, a.rx, a.ry))
+    joined.rx = b.rx, joined.ry = b.ry;
+  else
+    joined.rx = a.rx, joined.ry = a.ry;
+  if (ArcHolds(b, a.lx, a.ly))
+    joined.lx = b.lx, joined.ly = b.ly;
+  else
+    joined.lx = a.lx, joined.ly = a.ly;
+  // Half a turn or more cannot be kept as one arc.
+  const int64_t turn = Cross(joined.rx, joined.ry, joined.lx, joined.ly);
+  if (!(turn > 0 || (turn == 0 && joined.rx * joined.lx + joined.ry * joined.ly > 0))) return false;
+  out = joined;
+  return true;
+}
+
 bool ArcHolds(const SightArc &arc, int64_t dx, int64_t dy) {
   if (arc.full) return true;
   if (Cross(arc.rx, arc.ry, dx, dy) < 0 || Cross(dx, dy, arc.lx, arc.ly) < 0) return false;
@@ -78,26 +101,47 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
       return;
     }
   if (arcs.empty()) touched_.push_back(sector);
-  arcs.push_back(arc);
+  // The sector keeps the union of its arcs, as few arcs as it can: arcs
+  // that overlap become one, so a later arc that spans two of them is
+  // turned away too. Only the new arc is visited; the old directions were.
+  SightArc kept = arc;
+  for (size_t i = 0; i < arcs.size();) {
+    if (JoinArcs(arcs[i], kept, kept)) {
+      arcs[i] = arcs.back();
+      arcs.pop_back();
+    } else {
+      i++;
+    }
+  }
+  arcs.push_back(kept);
   stack_.push_back({sector, arc});
 }
 
 void SightSearch::Visit(int u, int sector, const SightArc &arc) {
-  const SightPoint &p = map_.points[u];
-  const int end = map_.sector_start[sector + 1];
-  for (int k = map_.sector_start[sector]; k < end; k++) {
-    const SightSectorLine &line = map_.sector_edges[static_cast<size_t>(k)];
-    if (line.a > u && marks_[line.a] != u + 1 && ArcHolds(arc, line.ax - p.x, line.ay - p.y)) {
-      marks_[line.a] = u + 1;
-      candidates_.push_back(line.a);
-    }
-    if (line.b > u && marks_[line.b] != u + 1 && ArcHolds(arc, line.bx - p.x, line.by - p.y)) {
-      marks_[line.b] = u + 1;
-      candidates_.push_back(line.b);
-    }
-    if (line.next < 0) continue;
+  const int end = map_.portal_start[sector + 1];
+  for (int k = map_.portal_start[sector]; k < end; k++) {
+    const SightSectorLine &portal = map_.sector_portals[static_cast<size_t>(k)];
     SightArc through;
-    if (IntersectArcs(arc, ArcTo(u, line), through)) Reach(line.next, through);
+    if (IntersectArcs(arc, ArcTo(u, portal), through)) Reach(portal.next, through);
+  }
+}
+
+// Once the flood is over, each reached sector's points are held against
+// the arcs it kept (their union is every direction that reached it), each
+// point once per sector rather than once per arc that came.
+void SightSearch::ListPoints(int u, int sector) {
+  const SightPoint &p = map_.points[u];
+  const std::vector<SightArc> &arcs = reached_[sector];
+  const int end = map_.point_start[sector + 1];
+  for (int k = map_.point_start[sector]; k < end; k++) {
+    const SightSectorPoint &point = map_.sector_points[static_cast<size_t>(k)];
+    if (point.point <= u || marks_[point.point] == u + 1) continue;
+    for (const SightArc &arc : arcs)
+      if (ArcHolds(arc, point.x - p.x, point.y - p.y)) {
+        marks_[point.point] = u + 1;
+        candidates_.push_back(point.point);
+        break;
+      }
   }
 }
 
@@ -115,5 +159,6 @@ const std::vector<int> &SightSearch::Candidates(int u) {
     stack_.pop_back();
     Visit(u, step.sector, step.arc);
   }
+  for (int sector : touched_) ListPoints(u, sector);
   return candidates_;
 }

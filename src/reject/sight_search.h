@@ -7,9 +7,10 @@
 // seen from u, starting with every direction in the sectors of the lines
 // that end at u. Walls inside a sector are ignored (the arcs only narrow at
 // portals), which keeps the search simple and on the safe side. A sector
-// reached again with an arc inside one it was reached with before adds
-// nothing, so the flood ends, and what it finds does not depend on the
-// order it goes in.
+// reached again with directions it was reached with before adds nothing,
+// so the flood ends, and what it finds does not depend on the order it
+// goes in. A sector keeps its directions as few joined arcs; its points
+// are held against them once the flood is over.
 //
 // Sight passes from sector to sector only through portals: a sector whose
 // boundary has a gap leaks no sight through the gap here.
@@ -31,6 +32,9 @@ struct SightArc {
 bool ArcHolds(const SightArc &arc, int64_t dx, int64_t dy);
 // False when the two arcs share no direction.
 bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out);
+// The union of two arcs that share a direction, when it is one arc of less
+// than half a turn; false (out untouched) otherwise.
+bool JoinArcs(const SightArc &a, const SightArc &b, SightArc &out);
 
 class SightSearch {
  public:
@@ -42,6 +46,7 @@ class SightSearch {
  private:
   void Reach(int sector, const SightArc &arc);
   void Visit(int u, int sector, const SightArc &arc);
+  void ListPoints(int u, int sector);
   SightArc ArcTo(int u, const SightSectorLine &line) const;
 
   const SightMap &map_;

@@ -14,15 +14,6 @@ uint64_t SightTable::Bytes(int sectors) {
   return (n + 63) / 64 * 8 * n;
 }
 
-void SightTable::MarkVisible(int a, int b) {
-  bits_[static_cast<size_t>(a) * row_words_ + static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
-  bits_[static_cast<size_t>(b) * row_words_ + static_cast<size_t>(a) / 64] |= uint64_t{1} << (a % 64);
-}
-
-bool SightTable::Visible(int a, int b) const {
-  return (bits_[static_cast<size_t>(a) * row_words_ + static_cast<size_t>(b) / 64] >> (b % 64)) & 1;
-}
-
 void SightTable::Include(const SightTable &other) {
   for (size_t i = 0; i < bits_.size(); i++) bits_[i] |= other.bits_[i];
 }

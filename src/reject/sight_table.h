@@ -14,8 +14,16 @@ class SightTable {
   explicit SightTable(int sectors);
 
   int sectors() const { return n_; }
-  void MarkVisible(int a, int b);
-  bool Visible(int a, int b) const;
+  // Inline: the tracer asks these millions of times a level.
+  void MarkVisible(int a, int b) {
+    const size_t ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    bits_[ua * row_words_ + ub / 64] |= uint64_t{1} << (ub % 64);
+    bits_[ub * row_words_ + ua / 64] |= uint64_t{1} << (ua % 64);
+  }
+  bool Visible(int a, int b) const {
+    const size_t ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    return (bits_[ua * row_words_ + ub / 64] >> (ub % 64)) & 1;
+  }
   void Include(const SightTable &other);
 
   // The REJECT lump: bit a·n + b set when a and b cannot see each other.

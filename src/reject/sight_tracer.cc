@@ -33,28 +33,48 @@ void SightTracer::NoteSector(int sector) {
   noted_.push_back(sector);
 }
 
-// A portal that meets the line: once two of the sectors noted do not see
-// each other yet, the trace has to be sorted and checked in full.
-void SightTracer::NoteSectors(int front, int back) {
-  if (maybe_new_) return;
-  NoteSector(front);
-  if (!maybe_new_) NoteSector(back);
+// The portals met within the walls: once two of their sectors do not see
+// each other yet, the trace has to be sorted and checked in full. Where a
+// portal meets the line is compared in doubles: each place is a quotient
+// of two whole numbers under 2^53, rounded once, and rounding keeps order,
+// so a portal within the walls is never left out (one just beyond them may
+// be kept, which only costs the full check).
+void SightTracer::NoteMet() {
+  const double low = has_before_ ? static_cast<double>(before_.n) / static_cast<double>(before_.d) : 0;
+  const double high = has_after_ ? static_cast<double>(after_.n) / static_cast<double>(after_.d) : 0;
+  // Where the portal meets the line, as t; a portal along the line meets it
+  // everywhere between its ends and always counts.
+  auto within = [&](const SightCellLine &portal) {
+    const int64_t ex = portal.bx - portal.ax, ey = portal.by - portal.ay;
+    const int64_t across = Cross(dx_, dy_, ex, ey);
+    if (across == 0) return true;
+    const double t = static_cast<double>(Cross(portal.ax - px_, portal.ay - py_, ex, ey)) / static_cast<double>(across);
+    return !((has_before_ && t < low) || (has_after_ && t > high));
+  };
+  for (const SightCellLine *portal : met_) {
+    const SightLine &line = map_.lines[portal->line];
+    // Sectors noted already need no place.
+    if (sector_marks_[line.front] == trace_ && sector_marks_[line.back] == trace_) continue;
+    if (!within(*portal)) continue;
+    NoteSector(line.front);
+    if (maybe_new_) return;
+    NoteSector(line.back);
+    if (maybe_new_) return;
+  }
 }
 
-// Takes a line near this trace's line; false when it is a wall that every
-// line beside u and w crosses between them.
-bool SightTracer::TakeLine(const SightCellLine &taken) {
+// Takes a line that meets this trace's line, its ends on the sides sa and
+// sb; false when it is a wall that every line beside u and w crosses
+// between them.
+bool SightTracer::TakeLine(const SightCellLine &taken, int64_t sa, int64_t sb) {
   const SightPoint a{taken.ax, taken.ay}, b{taken.bx, taken.by};
-  const int64_t sa = Cross(dx_, dy_, a.x - px_, a.y - py_), sb = Cross(dx_, dy_, b.x - px_, b.y - py_);
-  // A line with both ends on one side of the line meets none beside it.
-  if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) return true;
   const int index = taken.line;
   if (line_marks_[index] == trace_) return true;
   line_marks_[index] = trace_;
   near_.push_back(index);
   const SightLine &line = map_.lines[index];
   if (line.portal) {
-    NoteSectors(line.front, line.back);
+    met_.push_back(&taken);
     return true;
   }
   if (sa == 0 || sb == 0) return true;
@@ -87,6 +107,7 @@ bool SightTracer::Gather(int u, int w) {
   has_before_ = has_after_ = false;
   near_.clear();
   noted_.clear();
+  met_.clear();
   maybe_new_ = false;
   trace_++;
   const bool along_x = (dx_ < 0 ? -dx_ : dx_) >= (dy_ < 0 ? -dy_ : dy_);
@@ -107,6 +128,11 @@ bool SightTracer::Gather(int u, int w) {
   const double slope = static_cast<double>(db) / static_cast<double>(da);
   const double per_cell = 1.0 / static_cast<double>(cell);
 
+  // Copies the taking of a line cannot change, kept in registers.
+  const int64_t px = px_, py = py_, dx = dx_, dy = dy_;
+  const int *cell_start = map_.cell_start.data();
+  const SightCellLine *cell_lines = map_.cell_lines.data();
+  const size_t stride = static_cast<size_t>(map_.columns);
   enum class Visit { Inside, Outside, Blocked };
   auto visit = [&](int c) {
     if (c < 0 || c >= columns) return Visit::Outside;
@@ -117,9 +143,16 @@ bool SightTracer::Gather(int u, int w) {
     if (high < 0 || low >= rows) return Visit::Inside;
     const int r1 = low < 0 ? 0 : static_cast<int>(low), r2 = high >= rows ? rows - 1 : static_cast<int>(high);
     for (int r = r1; r <= r2; r++) {
-      const size_t at = along_x ? static_cast<size_t>(r) * map_.columns + c : static_cast<size_t>(c) * map_.columns + r;
-      for (int k = map_.cell_start[at]; k < map_.cell_start[at + 1]; k++)
-        if (!TakeLine(map_.cell_lines[static_cast<size_t>(k)])) return Visit::Blocked;
+      const size_t at = along_x ? static_cast<size_t>(r) * stride + c : static_cast<size_t>(c) * stride + r;
+      const int k_end = cell_start[at + 1];
+      for (int k = cell_start[at]; k < k_end; k++) {
+        const SightCellLine &taken = cell_lines[k];
+        const int64_t sa = Cross(dx, dy, taken.ax - px, taken.ay - py);
+        const int64_t sb = Cross(dx, dy, taken.bx - px, taken.by - py);
+        // A line with both ends on one side of the line meets none beside it.
+        if (sa != 0 && sb != 0 && (sa > 0) == (sb > 0)) continue;
+        if (!TakeLine(taken, sa, sb)) return Visit::Blocked;
+      }
     }
     return Visit::Inside;
   };
@@ -222,13 +255,22 @@ bool SightTracer::NothingNew() {
 }
 
 void SightTracer::TraceThrough(int u, int w) {
-  if (!Gather(u, w) || !maybe_new_) return;
+  if (!Gather(u, w)) return;
+  NoteMet();
+  if (!maybe_new_) return;
   Classify();
   if (NothingNew()) return;
+  marked_new_ = false;
   TracePattern(-1, 1);
   TracePattern(-1, -1);
   for (int gap = 0; gap + 1 < static_cast<int>(online_.size()); gap++) {
     if (!InRange(static_cast<__int128>(online_[gap]) + online_[gap + 1], 2 * static_cast<__int128>(dd_))) continue;
+    // Once the marks so far leave every pair within reach seen, the lines
+    // beside that are left can add nothing.
+    if (marked_new_) {
+      marked_new_ = false;
+      if (NothingNew()) return;
+    }
     TracePattern(gap, 1);
     TracePattern(gap, -1);
   }
@@ -249,59 +291,57 @@ void SightTracer::TracePattern(int pivot, int sign) {
     for (const Flat &flat : flats_)
       if (flat.first <= pivot && pivot < flat.last) events_.push_back({middle, 0, 0, flat.line});
   }
-  // Equal events are taken together, so their order among themselves does
-  // not matter.
-  std::sort(events_.begin(), events_.end(), [](const Event &x, const Event &y) {
-    const int by_place = CompareRatio(x.t.n, x.t.d, y.t.n, y.t.d);
-    if (by_place != 0) return by_place < 0;
-    return CompareRatio(x.a, x.b == 0 ? 1 : x.b, y.a, y.b == 0 ? 1 : y.b) < 0;
-  });
   Sweep();
 }
 
-// Walks the crossings in order. Crossings at one place (linedefs crossing
-// each other there, which only broken maps have) count for the stretches
-// on both sides of a wall among them.
-void SightTracer::Sweep() {
-  stretch_.clear();
-  Fraction start{};
-  bool has_start = false;
-  for (size_t i = 0; i < events_.size();) {
-    size_t j = i;
-    bool wall = false;
-    group_.clear();
-    while (j < events_.size() && CompareRatio(events_[j].t.n, events_[j].t.d, events_[i].t.n, events_[i].t.d) == 0 &&
-           CompareRatio(events_[j].a, events_[j].b == 0 ? 1 : events_[j].b, events_[i].a,
-                        events_[i].b == 0 ? 1 : events_[i].b) == 0) {
-      const SightLine &line = map_.lines[events_[j].line];
-      if (line.portal) {
-        group_.push_back(line.front);
-        group_.push_back(line.back);
-      } else {
-        wall = true;
-      }
-      j++;
-    }
-    stretch_.insert(stretch_.end(), group_.begin(), group_.end());
-    if (wall) {
-      MarkStretch(has_start ? &start : nullptr, &events_[i].t);
-      // Stretches after a wall past w never reach back to u.
-      if (events_[i].t.n >= events_[i].t.d) return;
-      stretch_ = group_;
-      start = events_[i].t;
-      has_start = true;
-    }
-    i = j;
-  }
-  MarkStretch(has_start ? &start : nullptr, nullptr);
+// An event's place along the line: where (t), then around a point the
+// order of the crossing (a / b).
+int SightTracer::CompareEvents(const Event &x, const Event &y) {
+  const int by_place = CompareRatio(x.t.n, x.t.d, y.t.n, y.t.d);
+  if (by_place != 0) return by_place;
+  return CompareRatio(x.a, x.b == 0 ? 1 : x.b, y.a, y.b == 0 ? 1 : y.b);
 }
 
-// Marks the stretch's sectors when it reaches from u (t = 0) to w (t = 1).
-void SightTracer::MarkStretch(const Fraction *start, const Fraction *end) {
-  if (start && start->n > 0) return;
-  if (end && end->n < end->d) return;
+// Marks the one stretch between walls that can reach from u (t = 0) to w
+// (t = 1): from the last wall at or before u to the first at or after w,
+// none between. Events at one place (linedefs crossing each other there,
+// which only broken maps have, or lines leaving a point in one order)
+// count for the stretches on both sides of a wall among them, so the
+// portals taken are those from the first wall's place to the last's, both
+// included. No sort is needed: two passes over the events find the walls
+// and then the portals between.
+void SightTracer::Sweep() {
+  const Event *start = nullptr, *end = nullptr;
+  for (const Event &event : events_) {
+    if (map_.lines[event.line].portal) continue;
+    if (event.t.n <= 0) {
+      if (!start || CompareEvents(event, *start) > 0) start = &event;
+    } else if (event.t.n >= event.t.d) {
+      if (!end || CompareEvents(event, *end) < 0) end = &event;
+    } else {
+      return;  // a wall between u and w
+    }
+  }
+  stretch_.clear();
+  for (const Event &event : events_) {
+    const SightLine &line = map_.lines[event.line];
+    if (!line.portal) continue;
+    if (start && CompareEvents(event, *start) < 0) continue;
+    if (end && CompareEvents(event, *end) > 0) continue;
+    stretch_.push_back(line.front);
+    stretch_.push_back(line.back);
+  }
+  MarkStretch();
+}
+
+// Marks every pair of the stretch's sectors.
+void SightTracer::MarkStretch() {
   std::sort(stretch_.begin(), stretch_.end());
   stretch_.erase(std::unique(stretch_.begin(), stretch_.end()), stretch_.end());
   for (size_t i = 0; i < stretch_.size(); i++)
-    for (size_t j = i + 1; j < stretch_.size(); j++) table_.MarkVisible(stretch_[i], stretch_[j]);
+    for (size_t j = i + 1; j < stretch_.size(); j++)
+      if (!table_.Visible(stretch_[i], stretch_[j])) {
+        table_.MarkVisible(stretch_[i], stretch_[j]);
+        marked_new_ = true;
+      }
 }

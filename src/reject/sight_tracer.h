@@ -26,9 +26,11 @@
 // far along over how far across); crossings are sorted that way there.
 // A trace whose portals' sectors all see each other already stops before
 // its lines beside: it could add nothing, and the table ends the same.
-// Most traces end so; the gathering already notes the sectors of every
-// portal that meets the line (more than the portals within reach that
-// count), and when those all see each other the sorting is skipped too.
+// Most traces end so, right after the gathering: it keeps the portals that
+// meet the line and, once the walls are known, checks those within them.
+// Between the lines beside, the check is made again after each that marked
+// a pair. Each line beside marks only its stretch from the last wall at or
+// before u to the first at or after w, found without sorting.
 //
 // All of it in whole numbers: points lie within ±2^20 (binary levels have
 // 16-bit coordinates), products of two differences fit in 64 bits,
@@ -72,16 +74,17 @@ class SightTracer {
   };
 
   bool Gather(int u, int w);
-  bool TakeLine(const SightCellLine &taken);
-  void NoteSectors(int front, int back);
+  bool TakeLine(const SightCellLine &taken, int64_t sa, int64_t sb);
+  void NoteMet();
   void NoteSector(int sector);
   bool InRange(__int128 n, __int128 d) const;
   void Classify();
   bool NothingNew();
   void AddRay(int point, int64_t a, int64_t s, int line);
   void TracePattern(int pivot, int sign);
+  static int CompareEvents(const Event &x, const Event &y);
   void Sweep();
-  void MarkStretch(const Fraction *start, const Fraction *end);
+  void MarkStretch();
 
   const SightMap &map_;
   SightTable &table_;
@@ -92,11 +95,13 @@ class SightTracer {
   bool has_before_ = false, has_after_ = false;
 
   std::vector<int> line_marks_;  // per line: the trace that took it
-  // The sectors of every taken portal that meets the line, while they all
-  // still see each other (maybe_new_ false).
+  // The sectors of the portals met within the walls, while they all still
+  // see each other (maybe_new_ false).
   std::vector<int> sector_marks_;  // per sector: the trace that noted it
   std::vector<int> noted_;
   bool maybe_new_ = false;
+  std::vector<const SightCellLine *> met_;  // taken portals that meet the line
+  bool marked_new_ = false;  // a pair was marked since the last check
   int trace_ = 0;
   std::vector<int> near_;        // lines taken in this trace that meet its line
   std::vector<int64_t> online_;  // where linedef ends on the line are, t·|w − u|²
@@ -105,7 +110,6 @@ class SightTracer {
   std::vector<Flat> flats_;
   std::vector<Event> events_;
   std::vector<int> stretch_;
-  std::vector<int> group_;
 };
 
 #endif
