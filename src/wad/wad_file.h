@@ -95,4 +95,9 @@ struct WadFile {
   PendingOutput output;
 };
 
+// Reads count bytes at offset of the input straight from its file: one
+// call per lump, where a seek and a read through the stream took two and
+// emptied its buffer. False when fewer bytes are there.
+bool ReadInputAt(const WadFile &wad, int64_t offset, void *bytes, size_t count);
+
 #endif

@@ -158,10 +158,7 @@ class Loader {
     const int64_t count =
         std::min({int64_t{entry.length}, wad_.input_size - entry.start, kMostRead});
     std::string bytes(static_cast<size_t>(count), '\0');
-    std::FILE *input = wad_.input_file.get();
-    if (std::fseek(input, entry.start, SEEK_SET) != 0 ||
-        std::fread(bytes.data(), 1, bytes.size(), input) != bytes.size())
-      return "";
+    if (!ReadInputAt(wad_, entry.start, bytes.data(), bytes.size())) return "";
     return bytes;
   }
 
@@ -339,13 +336,10 @@ class Loader {
     lump_progress_++;
     progress_.LumpValue(lump_progress_);
     progress_.Tick();
-    std::FILE *input = wad_.input_file.get();
     bool whole = ClampToFile(lump);
     if (lump.length != 0) {
       lump.data.assign(static_cast<size_t>(lump.length), 0);
-      if (std::fseek(input, lump.start, SEEK_SET) != 0 ||
-          std::fread(lump.data.data(), 1, lump.data.size(), input) != lump.data.size())
-        whole = false;
+      if (!ReadInputAt(wad_, lump.start, lump.data.data(), lump.data.size())) whole = false;
     }
     if (!whole) WarnUnreadable(lump, level);
     lump.flags &= ~LoadOnRead;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "base/report.h"
 #include "wad/wad_file.h"
@@ -87,6 +89,9 @@ class Saver {
                          std::to_string(attempt) + ".tmp";
       wad_.output.file.reset(std::fopen(temp.c_str(), "wbx"));
       if (wad_.output.file) {
+        // The lumps and the directory are gathered here and written in
+        // big pieces, so a failed write is told at the write that failed.
+        std::setvbuf(wad_.output.file.get(), nullptr, _IONBF, 0);
         wad_.output.temp_path = temp;
         return true;
       }
@@ -95,8 +100,11 @@ class Saver {
     return false;
   }
 
+  // Counts what it wrote: the position checks need no call to the system.
   bool WriteBytes(const void *bytes, size_t count) {
-    return std::fwrite(bytes, 1, count, wad_.output.file.get()) == count;
+    const size_t written = std::fwrite(bytes, 1, count, wad_.output.file.get());
+    written_ += static_cast<int64_t>(written);
+    return written == count;
   }
 
   // Calls visit for every entry that goes into the output, in output order.
@@ -144,27 +152,74 @@ class Saver {
   }
 
   void CopyLumpFromInput(Lump &lump) {
-    std::FILE *input = wad_.input_file.get();
     lump.data.assign(static_cast<size_t>(lump.length), 0);
-    if (!input || std::fseek(input, lump.start, SEEK_SET) != 0 ||
-        std::fread(lump.data.data(), 1, lump.data.size(), input) != lump.data.size())
+    if (!ReadThroughWindow(lump.start, lump.data.data(), lump.data.size()))
       report_.Warning("Trouble reading lump %s to copy\n", lump.name.c_str());
+  }
+
+  // Lumps copied from the input mostly lie one after the other there, so
+  // they are read a window of a megabyte at a time rather than one call
+  // each; a lump the window does not hold is read on its own.
+  bool ReadThroughWindow(int64_t start, uint8_t *bytes, size_t count) {
+    const int64_t end = start + static_cast<int64_t>(count);
+    if (start < window_start_ || end > window_start_ + static_cast<int64_t>(window_.size())) {
+      if (count > BATCH_BYTES) return ReadInputAt(wad_, start, bytes, count);
+      const int64_t size = std::min<int64_t>(static_cast<int64_t>(BATCH_BYTES), wad_.input_size - start);
+      if (size < static_cast<int64_t>(count)) return ReadInputAt(wad_, start, bytes, count);
+      window_.resize(static_cast<size_t>(size));
+      window_start_ = start;
+      if (!ReadInputAt(wad_, start, window_.data(), window_.size())) {
+        window_.clear();
+        return ReadInputAt(wad_, start, bytes, count);
+      }
+    }
+    std::memcpy(bytes, window_.data() + (start - window_start_), count);
+    return true;
+  }
+
+  void TroubleWritingLump(const Lump &lump, int error) {
+    report_.Warning("Trouble writing lump %s\n", lump.name.c_str());
+    NoteTrouble(FormatText("lump %s: %s", lump.name.c_str(), std::strerror(error)));
+  }
+
+  // Lumps wait in one batch that goes out in one write once full: a write
+  // per lump cost a call to the system each, thousands for a big WAD. A
+  // write that fails is put down to the lump its first unwritten byte
+  // belongs to and to every lump after it, as writing lump by lump told.
+  void Batch(const Lump &lump) {
+    const size_t length = static_cast<size_t>(lump.length);
+    if (batch_.size() + length > BATCH_BYTES) FlushBatch();
+    if (length > BATCH_BYTES) {
+      if (!WriteBytes(lump.data.data(), length)) TroubleWritingLump(lump, errno);
+      return;
+    }
+    batch_.insert(batch_.end(), lump.data.begin(), lump.data.begin() + lump.length);
+    batch_ends_.push_back({batch_.size(), &lump});
+  }
+
+  void FlushBatch() {
+    if (batch_.empty()) return;
+    const size_t done = std::fwrite(batch_.data(), 1, batch_.size(), wad_.output.file.get());
+    const int error = errno;
+    written_ += static_cast<int64_t>(done);
+    if (done < batch_.size())
+      for (const auto &[end, lump] : batch_ends_)
+        if (end > done) TroubleWritingLump(*lump, error);
+    batch_.clear();
+    batch_ends_.clear();
   }
 
   void EmitLump(Lump &lump) {
     lump_progress_++;
     progress_.LumpValue(lump_progress_);
     progress_.Tick();
-    long position = std::ftell(wad_.output.file.get());
+    const int64_t position = written_ + static_cast<int64_t>(batch_.size());
     if (position != lump.out_start)
       report_.Warning("Consistency failure writing %s (%08X, %08X\n", lump.name.c_str(),
                   static_cast<unsigned>(position), static_cast<unsigned>(lump.out_start));
     if (lump.length == 0) return;
     if (lump.flags & CopyFromInput) CopyLumpFromInput(lump);
-    if (!WriteBytes(lump.data.data(), static_cast<size_t>(lump.length))) {
-      report_.Warning("Trouble writing lump %s\n", lump.name.c_str());
-      NoteTrouble(FormatText("lump %s: %s", lump.name.c_str(), std::strerror(errno)));
-    }
+    Batch(lump);
     lump.data = std::vector<uint8_t>();
     lump.spare = 0;
   }
@@ -175,31 +230,33 @@ class Saver {
       EmitLump(lump);
       written++;
     });
+    FlushBatch();
     if (std::fflush(wad_.output.file.get()) != 0)
       NoteTrouble(FormatText("flush: %s", std::strerror(errno)));
     return written;
   }
 
   int EmitDirectory() {
-    long position = std::ftell(wad_.output.file.get());
+    const int64_t position = written_;
     if (position != wad_.dir_start)
       report_.Warning("Consistency failure writing lump directory (%08X,%08X)\n",
                   static_cast<unsigned>(position), static_cast<unsigned>(wad_.dir_start));
     int written = 0;
-    bool warned = false;
+    std::vector<uint8_t> directory;
+    directory.reserve(static_cast<size_t>(wad_.num_entries) * kDirEntrySize);
     ForEachOutputEntry([&](Lump &lump) {
       progress_.Tick();
       uint8_t raw[kDirEntrySize] = {};
       PutInt32(raw, lump.out_start);
       PutInt32(raw + 4, lump.length);
       std::memcpy(raw + 8, lump.name.data(), std::min<size_t>(lump.name.size(), 8));
-      if (!WriteBytes(raw, sizeof raw)) {
-        report_.Warning("Trouble writing wad directory\n");
-        if (!warned) NoteTrouble(FormatText("wad directory: %s", std::strerror(errno)));
-        warned = true;
-      }
+      directory.insert(directory.end(), raw, raw + sizeof raw);
       written++;
     });
+    if (!WriteBytes(directory.data(), directory.size())) {
+      report_.Warning("Trouble writing wad directory\n");
+      NoteTrouble(FormatText("wad directory: %s", std::strerror(errno)));
+    }
     if (std::fflush(wad_.output.file.get()) != 0)
       NoteTrouble(FormatText("flush: %s", std::strerror(errno)));
     return written;
@@ -229,6 +286,12 @@ class Saver {
   Report &report_;
   FileProgress &progress_;
   int lump_progress_ = 0;
+  int64_t written_ = 0;  // bytes written to the output so far
+  static constexpr size_t BATCH_BYTES = size_t{1} << 20;
+  std::vector<uint8_t> batch_;
+  std::vector<uint8_t> window_;  // input bytes from window_start_ on
+  int64_t window_start_ = 0;
+  std::vector<std::pair<size_t, const Lump *>> batch_ends_;  // each lump's end in batch_
 };
 
 bool Saver::Save(const char *path, std::string *error) {

@@ -231,6 +231,37 @@ TEST_F(WadWriterTest, AFailedWriteLeavesTheDestinationAlone) {
   EXPECT_EQ(folder.Listing(), std::vector<std::string>{"out.wad"});
 }
 
+// Lumps go out in batches: a write that stops part way is put down to the
+// lump it stopped in and every lump after it, never to one written whole.
+TEST_F(WadWriterTest, AWriteStoppedPartWayNamesTheLumpsItDidNotWrite) {
+  // 12 header bytes, then SMALL to 112, MID to 612, LATE to 1212 (the limit,
+  // 1024, falls inside it), AFTER to 1262.
+  std::vector<FixtureLump> input = {{"SMALL", Bytes(100, 1)}, {"MID", Bytes(500, 2)},
+                                    {"LATE", Bytes(600, 3)}, {"AFTER", Bytes(50, 4)}};
+  std::string in = WriteTempWad(input);
+  std::string out = folder.File("out.wad");
+  ASSERT_EQ(wad.Load(in.c_str()), 0);
+
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int result = wad.Save(out.c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(result, BuildWriteFailed);
+  for (const char *name : {"SMALL", "MID"})
+    EXPECT_EQ(host.CountMessages(std::string("Trouble writing lump ") + name + "\n"), 0) << name;
+  for (const char *name : {"LATE", "AFTER"})
+    EXPECT_EQ(host.CountMessages(std::string("Warning: Trouble writing lump ") + name + "\n"), 1) << name;
+  EXPECT_NE(host.comms.error_text.find("lump LATE: File too large"), std::string::npos)
+      << host.comms.error_text;
+  EXPECT_EQ(folder.Listing(), std::vector<std::string>{});
+}
+
 // The console host ends the process from report_fatal; a temporary output
 // begun by then must not be left behind.
 TEST_F(WadWriterTest, ExitDuringSaveRemovesTheTemporaryFile) {
