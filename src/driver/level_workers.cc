@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "base/merge_sort.h"
 #include "base/thread_budget.h"
 #include "driver/level_build.h"
 #include "wad/level_lumps.h"
@@ -106,6 +107,14 @@ class Workers {
     for (Lump *marker : markers)
       slots_.push_back(
           std::make_unique<LevelSlot>(*marker, info, comms, shared_, slots_.size()));
+    // The biggest levels first: the last to finish are then small ones, and
+    // the workers end nearly together. Texts and lumps still go out in
+    // level order; equal sizes keep that order.
+    for (size_t k = 0; k < slots_.size(); k++) start_order_.push_back(k);
+    MergeSort(start_order_, [&](size_t a, size_t b) {
+      const int64_t size_a = SizeOf(*slots_[a]), size_b = SizeOf(*slots_[b]);
+      return size_a > size_b ? -1 : size_a < size_b ? 1 : 0;
+    });
   }
   ~Workers() { Join(); }
 
@@ -141,13 +150,22 @@ class Workers {
   LevelSlot &slot(size_t k) { return *slots_[k]; }
 
  private:
+  // How much building a level takes, roughly: the size of its lines.
+  static int64_t SizeOf(LevelSlot &slot) {
+    for (const char *name : {"LINEDEFS", "TEXTMAP"})
+      if (const Lump *lump = slot.lumps.Find(name)) return lump->length;
+    return 0;
+  }
+
   void Work() {
     for (;;) {
-      const size_t k = next_.fetch_add(1);
-      if (k >= slots_.size() || shared_.Stopped(k)) {
+      const size_t n = next_.fetch_add(1);
+      if (n >= slots_.size()) {
         budget_.Give(1);
         return;
       }
+      const size_t k = start_order_[n];
+      if (shared_.Stopped(k)) continue;
       BuildSlot(info_, *slots_[k], threads_of_run_, budget_);
       if (slots_[k]->error) shared_.StopAfter(k);
       {
@@ -163,7 +181,8 @@ class Workers {
   ThreadBudget budget_;
   Shared shared_;
   std::vector<std::unique_ptr<LevelSlot>> slots_;
-  std::atomic<size_t> next_{0};
+  std::vector<size_t> start_order_;  // level numbers, biggest first
+  std::atomic<size_t> next_{0};      // the next place in start_order_
   std::vector<std::thread> threads_;
 };
 
