@@ -49,6 +49,24 @@ void ExpectSoundLayout(const WadImage &image) {
 }
 
 struct WadWriterTest : ::testing::Test {
+  // Saves the loaded WAD with files limited to 1024 bytes: the writes
+  // past the limit fail.
+  int SaveWithin1024Bytes(const std::string &out) {
+    rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+      ADD_FAILURE() << "getrlimit";
+      return -1;
+    }
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) ADD_FAILURE() << "setrlimit";
+    const int result = wad.Save(out.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    return result;
+  }
+
   TestHost host;
   TempFolder folder;
   TestWad wad{host};
@@ -213,15 +231,7 @@ TEST_F(WadWriterTest, AFailedWriteLeavesTheDestinationAlone) {
   Bytes before = ReadAll(out);
   ASSERT_EQ(wad.Load(in.c_str()), 0);
 
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int result = wad.Save(out.c_str());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old_handler);
+  const int result = SaveWithin1024Bytes(out);
 
   EXPECT_EQ(result, BuildWriteFailed);
   EXPECT_EQ(host.CountMessages("Warning: Trouble writing lump BIG\n"), 1);
@@ -242,15 +252,7 @@ TEST_F(WadWriterTest, AWriteStoppedPartWayNamesTheLumpsItDidNotWrite) {
   std::string out = folder.File("out.wad");
   ASSERT_EQ(wad.Load(in.c_str()), 0);
 
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1024;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  int result = wad.Save(out.c_str());
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old_handler);
+  const int result = SaveWithin1024Bytes(out);
 
   EXPECT_EQ(result, BuildWriteFailed);
   for (const char *name : {"SMALL", "MID"})
