@@ -102,6 +102,7 @@ class Saver {
 
   // Counts what it wrote: the position checks need no call to the system.
   bool WriteBytes(const void *bytes, size_t count) {
+    if (count == 0) return true;  // an empty directory: nothing to write, and no bytes to point at
     const size_t written = std::fwrite(bytes, 1, count, wad_.output.file.get());
     written_ += static_cast<int64_t>(written);
     return written == count;
