@@ -68,6 +68,9 @@ class ReferenceObserver : public PartitionObserver {
     figures_->search.inherited_nodes += f.inherited_nodes;
     figures_->search.inherited_candidates += f.inherited_candidates;
     figures_->search.rescored_candidates += f.rescored_candidates;
+    figures_->search.ahead_nodes += f.ahead_nodes;
+    figures_->search.ahead_changed_nodes += f.ahead_changed_nodes;
+    figures_->search.ahead_rescored += f.ahead_rescored;
     figures_->search.changed_segs += f.changed_segs;
   }
 
@@ -81,9 +84,10 @@ class ReferenceObserver : public PartitionObserver {
 
 // Builds every level of the WAD at path, checking every `every`-th node,
 // with the search on `threads` threads and the root block's box drawn in
-// by `area_inset` units on every side (segs beyond the block boxes).
+// by `area_inset` units on every side (segs beyond the block boxes), and
+// nodes scored ahead as `ahead` says.
 inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int every, int threads = 1,
-                                                  int area_inset = 0) {
+                                                  int area_inset = 0, const AheadSettings &ahead = {}) {
   PartitionCheckFigures figures;
   TestHost host;
   host.info.rebuild_normal_nodes = 1;
@@ -101,6 +105,7 @@ inline PartitionCheckFigures CheckPartitionsOfWad(const std::string &path, int e
     area.max_x -= area_inset;
     area.max_y -= area_inset;
     test->bsp.set_search_threads(threads);
+    test->bsp.ahead = ahead;
     SegBlock *root_block = MakeSegs(test->bsp, area);
     Node *root = nullptr;
     Subsector *root_subsector = nullptr;

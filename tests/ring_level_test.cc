@@ -38,7 +38,7 @@ TEST(RingLevel, EveryNodeTakesThePartitionTheRuleGives) {
   struct Case {
     int threads, area_inset;
   };
-  for (const Case c : {Case{1, 0}, Case{2, 0}, Case{1, 64}}) {
+  for (const Case c : {Case{1, 0}, Case{2, 0}, Case{1, 64}, Case{2, 64}}) {
     SCOPED_TRACE("threads " + std::to_string(c.threads) + ", area inset " +
                   std::to_string(c.area_inset));
     PartitionCheckFigures f = CheckPartitionsOfWad(path, 1, c.threads, c.area_inset);

@@ -80,6 +80,19 @@ class VertexTipLists {
   size_t count_ = 0;
 };
 
+// How the partitions of nodes waiting for their turn are chosen ahead, on
+// a lent thread (lookahead_scorer.h).
+struct AheadSettings {
+  // A candidate scored ahead is given up only this far above the cheapest
+  // before it, so that the choice survives the few splits made before the
+  // node's turn (PartitionSearch::AheadJob).
+  int64_t margin = 2000;
+  // A job not started when its node's turn comes is scored then all the
+  // same, not withdrawn: every waiting node goes through the choice made
+  // ahead, whatever the timing. For tests.
+  bool score_every_job = false;
+};
+
 // The node builder's state for one level: the map it builds on, where its
 // texts and ticks go, its settings, the records it makes (segs, subsectors,
 // nodes, vertex tips; split vertices join the map's vertices) and the pools
@@ -114,6 +127,7 @@ class BspBuild {
   RecordArray<Subsector> subsectors{"subsector"};
   RecordArray<Node> nodes{"node"};
   RecordArray<VertexTip> vertex_tips{"vertex tip"};
+  AheadSettings ahead;
   int next_seg_index = 0;
   int next_node_index = 0;
 

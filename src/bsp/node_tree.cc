@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "bsp/partition_line.h"
+#include "bsp/lookahead_scorer.h"
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
@@ -111,12 +113,45 @@ struct BuildStep {
   Subsector **subsector_out;
   int depth;
   PartitionSearch::Inherited inherited;
+  int ahead_job = -1;  // its partition is being chosen ahead (LookaheadScorer)
+  int ahead_set = 0;   // from the segs of this set
+};
+
+// Waiting nodes smaller than this are not scored ahead: the build comes
+// back to them soon, and readying the job costs about as much as it saves.
+// Nodes of PartitionSearch::PARALLEL_MIN_CANDIDATES or more are scored on
+// the lent threads in their turn instead.
+constexpr int AHEAD_MIN_SEGS = 64;
+
+// Where the build may have waiting nodes scored ahead, on a lent thread.
+struct Lookahead {
+  LookaheadScorer *scorer;  // none: every node is scored in its turn
+  int64_t margin;
+
+  // Readies and posts the job of a waiting side when it pays.
+  void Offer(PartitionSearch *search, BuildStep *step) {
+    const int segs = step->block->real_count + step->block->mini_count;
+    if (!scorer || segs < AHEAD_MIN_SEGS || segs >= PartitionSearch::PARALLEL_MIN_CANDIDATES) return;
+    PartitionSearch::AheadJob job;
+    if (!scorer->Ready() || !search->ReadyAhead(step->block, step->inherited, margin, &job)) return;
+    step->ahead_set = job.set;
+    step->ahead_job = scorer->Post(std::move(job));
+  }
+  // The node's partition: from its job when it was scored ahead, or
+  // chosen now.
+  Seg *Choose(PartitionSearch *search, const BuildStep &step) {
+    Seg *partition = nullptr;
+    if (step.ahead_job >= 0 && search->TakeAhead(scorer->Claim(step.ahead_job), step.ahead_set, step.block,
+                                                 step.depth, step.inherited, &partition))
+      return partition;
+    return search->Choose(step.block, step.depth, step.inherited);
+  }
 };
 
 // Divides the block by the line into a node whose two sides are pushed to
 // be built (left on top, so it is built first).
-void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, const Seg &dividing,
-              const DividingLine &line, std::vector<BuildStep> *stack) {
+void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, Lookahead *ahead,
+              const Seg &dividing, const DividingLine &line, std::vector<BuildStep> *stack) {
   SegBlock *block = step.block;
   SegBlock *left = TakeSideBlock(bsp, block);
   SegBlock *right = TakeSideBlock(bsp, block);
@@ -145,9 +180,13 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, con
   search->Hand(left, right, &left_gets, &right_gets);
 
   const int depth = step.depth + 1;
+  BuildStep right_step{BuildStep::Build, right, &node->right.child_node, &node->right.child_subsector,
+                       depth, right_gets};
+  // The right side waits for the whole left tree: its candidates can be
+  // tallied meanwhile.
+  ahead->Offer(search, &right_step);
   stack->push_back({BuildStep::Recycle, right, nullptr, nullptr, 0, {}});
-  stack->push_back({BuildStep::Build, right, &node->right.child_node,
-                    &node->right.child_subsector, depth, right_gets});
+  stack->push_back(right_step);
   stack->push_back({BuildStep::Recycle, left, nullptr, nullptr, 0, {}});
   stack->push_back({BuildStep::Build, left, &node->left.child_node, &node->left.child_subsector,
                     depth, left_gets});
@@ -169,15 +208,15 @@ bool DividerOf(BspBuild &bsp, Seg *dividing, DividingLine *line) {
 }
 
 // Partitions one block: either a subsector, or a node.
-TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, PartitionObserver *observer,
-             std::vector<BuildStep> *stack) {
+TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, Lookahead *ahead,
+                    PartitionObserver *observer, std::vector<BuildStep> *stack) {
   *step.node_out = nullptr;
   *step.subsector_out = nullptr;
 
   if (bsp.progress().Cancelled()) return TreeResult::Cancelled;
 
   SegBlock *block = step.block;
-  Seg *partition = search->Choose(block, step.depth, step.inherited);
+  Seg *partition = ahead->Choose(search, step);
   if (observer && !bsp.progress().Cancelled()) observer->PartitionChosen(block, partition);
   if (!partition) {
     // The search also gives up early on a cancel request.
@@ -189,7 +228,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
     Seg dividing;
     DividingLine line;
     if (DividerOf(bsp, &dividing, &line)) {
-      MakeNode(bsp, step, search, dividing, line, stack);
+      MakeNode(bsp, step, search, ahead, dividing, line, stack);
       return TreeResult::Built;
     }
     *step.subsector_out = CreateSubsec(bsp, block);
@@ -197,7 +236,7 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
   }
 
   // Divided by the line the node will hold, not by the seg's own ends.
-  MakeNode(bsp, step, search, DividingSeg(partition), LineOfPartition(partition), stack);
+  MakeNode(bsp, step, search, ahead, DividingSeg(partition), LineOfPartition(partition), stack);
   return TreeResult::Built;
 }
 
@@ -206,6 +245,11 @@ TreeResult BuildOne(BspBuild &bsp, const BuildStep &step, PartitionSearch *searc
 TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsector **subsector_out, int depth,
                   PartitionObserver *observer) {
   PartitionSearch search(bsp.progress(), bsp.split_factor(), bsp.search_threads(), bsp.thread_budget());
+  // After the search: a job being scored writes into the search's table.
+  std::optional<LookaheadScorer> scorer;
+  if (bsp.search_threads() > 1)
+    scorer.emplace(bsp.thread_budget(), bsp.progress(), bsp.ahead.score_every_job);
+  Lookahead ahead{scorer ? &*scorer : nullptr, bsp.ahead.margin};
   std::vector<BuildStep> stack;
   stack.push_back({BuildStep::Build, block, node_out, subsector_out, depth, {}});
   TreeResult result = TreeResult::Built;
@@ -215,7 +259,7 @@ TreeResult BuildNodeTree(BspBuild &bsp, SegBlock *block, Node **node_out, Subsec
     if (step.kind == BuildStep::Recycle) {
       RecycleBlock(bsp, step.block);
     } else if (result == TreeResult::Built) {
-      result = BuildOne(bsp, step, &search, observer, &stack);
+      result = BuildOne(bsp, step, &search, &ahead, observer, &stack);
     } else {
       // After a cancel the blocks still go back to the pool, nothing more
       // is built.

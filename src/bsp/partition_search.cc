@@ -13,9 +13,6 @@
 
 namespace {
 
-// The first cost that must be beaten. Keeping it at the 32-bit limit bounds
-// every running cost of a candidate that can be given up.
-constexpr int64_t NO_COST_YET = 2147483647;
 
 // Candidates a thread claims at a time when tallying a node in full: a few
 // microseconds of work, a multiple of the 256 between looks for a cancel.
@@ -24,13 +21,7 @@ constexpr int TALLY_RUN = 512;
 // candidates up early: small enough that the threads finish together.
 constexpr int FRESH_RUN = 256;
 
-// slots_ for a miniseg, never a candidate. A real seg has its place in the
-// table of tallies; a stranger's is given negated: scored from scratch
-// already, it needs no bringing up to date.
-constexpr int NOT_A_CANDIDATE = 0;
 
-// With no progress to show, a step no scan reaches.
-constexpr int NO_PROGRESS_STEP = 16777216;
 
 // A node hands its tallies on when the segs that change for its big child
 // are at most this fraction of the child's segs...
@@ -53,11 +44,11 @@ constexpr int RESCORE_SEG_BY_SEG = 32;
 // Up to this many changed segs are taken seg by seg; more are grouped.
 constexpr size_t CHANGES_SEG_BY_SEG = 24;
 
-int SegCount(const SegBlock *block) { return block->real_count + block->mini_count; }
 
 }  // namespace
 
-void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to) {
+void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to,
+                                  std::vector<ScanSeg> *gather) {
   order_.clear();
   if (to) {
     came_.clear();
@@ -72,6 +63,7 @@ void PartitionSearch::ListInOrder(const SegBlock *top, const TallySet *from, Tal
     waiting.pop_back();
     for (Seg *seg = block->seg_list; seg; seg = seg->next_seg) {
       if (to) JoinSet(seg, static_cast<int>(order_.size()), from, to);
+      if (gather) gather->push_back(ScanOf(seg));
       order_.push_back(seg);
     }
     if (block == top) own_count_ = static_cast<int>(order_.size());
@@ -324,19 +316,6 @@ void PartitionSearch::SummariseChanges(const TallySet *from) {
   for (const ScanSeg &s : came_) change_segs_.push_back({s, +1});
   for (const ScanSeg &s : from->gone) change_segs_.push_back({s, -1});
   for (const SignedSeg &c : change_segs_) changes_.Take(c.seg, c.sign);
-}
-
-inline void PartitionSearch::BringUpToDate(CandidateTally *c) const {
-  if (change_segs_.empty()) return;
-  // Most lines pass well clear of the few changes of a lopsided node.
-  const ChangeBox &s = changes_;
-  SegTally *t = &c->tally;
-  if (const int side = SettledSide(c->dx, c->dy, c->cross, c->length, s.x1, s.y1, s.x2, s.y2)) {
-    (side > 0 ? t->right_real : t->left_real) += s.real;
-    (side > 0 ? t->right_mini : t->left_mini) += s.mini;
-    return;
-  }
-  AddChangesOneByOne(c->Line(factor_), t);
 }
 
 void PartitionSearch::AddChangesOneByOne(const CandidateLine &line, SegTally *t) const {

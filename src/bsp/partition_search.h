@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "bsp/bsp_records.h"
@@ -67,14 +68,71 @@ class PartitionSearch {
   // Told of every seg a split changes.
   SplitWatcher *watcher() { return &store_; }
 
+  // A node the tree will come back to, readied to have its partition
+  // chosen on another thread meanwhile (LookaheadScorer), from a copy of
+  // its segs. Its segs join a set of their own, so that the splits made in
+  // between (of twins of segs lying on a line already chosen) are seen and
+  // brought in, like the changes of inherited tallies.
+  //
+  // A choice made ahead must survive such changes, so the scan there gives
+  // a candidate up only once it costs a margin (AheadSettings) more than
+  // the cheapest before it, and keeps what it knows: the full tallies of every
+  // candidate scored to the end, and of the others the limit they reached.
+  // In the node's turn the first are brought up to date exactly; each of
+  // the others is still at least its limit, plus the change in its
+  // penalties that the changed segs make, less what they can move the
+  // balance by (100 a real seg, 50 a miniseg); only one whose bound does
+  // not clear the cheapest is scored again. With nothing changed, the
+  // choice made ahead is the node's.
+  struct AheadJob {
+    int set = 0;  // the set its segs joined
+    int factor = 0;
+    int64_t margin = 0;
+    std::vector<ScanSeg> segs;  // their values when readied
+    // Each candidate in turn: its entry in the table (its line; the scan
+    // leaves its tallies or its limit there), the number of the line it
+    // lies on (DividingLine::same_line) and the seg.
+    std::vector<CandidateTally *> lines;
+    std::vector<int> same_lines;
+    std::vector<Seg *> candidates;  // read on the building thread only
+    int chosen = -1;  // the position of the choice, once made; -1 none
+  };
+  // Readies the job for a node that would be scored from scratch; false
+  // when it inherits tallies (bringing them up to date is cheap already).
+  bool ReadyAhead(const SegBlock *top, const Inherited &inherited, int64_t margin, AheadJob *job);
+  // Scores a readied job's candidates as above, on any thread: it reads
+  // nothing but the job and writes nothing but its entries. False after a
+  // cancel request.
+  static bool ChooseAhead(AheadJob *job, Progress &progress);
+  // In the node's turn, with its job (none when it was never scored): the
+  // node's partition, from what the job found and the changes since, and
+  // true; false when there is no job (the node is then chosen with
+  // Choose). The job's set is let go either way.
+  bool TakeAhead(const AheadJob *job, int set, SegBlock *top, int depth, const Inherited &inherited,
+                 Seg **partition);
+
   // How often each way of scoring ran, for benchmarks.
   struct Figures {
     long fresh_nodes = 0, full_nodes = 0, inherited_nodes = 0;
     long inherited_candidates = 0, rescored_candidates = 0, changed_segs = 0;
+    // Scored ahead; of them, changed before their turn; candidates given
+    // up ahead that were scored again in the turn.
+    long ahead_nodes = 0, ahead_changed_nodes = 0, ahead_rescored = 0;
   };
   const Figures &figures() const { return figures_; }
 
  private:
+  // The first cost that must be beaten. Keeping it at the 32-bit limit
+  // bounds every running cost of a candidate that can be given up.
+  static constexpr int64_t NO_COST_YET = 2147483647;
+  // slots_ for a miniseg, never a candidate. A real seg has its place in
+  // the table of tallies; a stranger's is given negated: scored from
+  // scratch already, it needs no bringing up to date.
+  static constexpr int NOT_A_CANDIDATE = 0;
+  // With no progress to show, a step no scan reaches.
+  static constexpr int NO_PROGRESS_STEP = 16777216;
+  static int SegCount(const SegBlock *block) { return block->real_count + block->mini_count; }
+
   // The cheapest candidate of a run of order_: the earliest among equals.
   struct alignas(64) RunBest {  // one cache line each: runs on other threads write them
     Seg *best = nullptr;
@@ -83,8 +141,11 @@ class PartitionSearch {
 
   // Candidate order: the top block's own list, then each sub-block's
   // subtree, each block's own list before its sub-blocks. With a set `to`,
-  // every seg joins it as it is listed (JoinSet).
-  void ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to);
+  // every seg joins it as it is listed (JoinSet). With `gather`, each
+  // seg's values are copied there too, in the same order SegScan::Lay
+  // takes them: one walk over the node's records, not two.
+  void ListInOrder(const SegBlock *top, const TallySet *from, TallySet *to,
+                   std::vector<ScanSeg> *gather = nullptr);
   // The seg at position i joins `to` unless a member of `from`; its place
   // in the table goes to slots_. With a set `from`, a non-member is a
   // change (came_) and, when real, a candidate to score from scratch
@@ -124,6 +185,9 @@ class PartitionSearch {
   void SummariseChanges(const TallySet *from);
   // The changes since the set was kept applied to a member's tallies.
   void BringUpToDate(CandidateTally *c) const;
+  // The cheapest candidate of a node whose job was scored ahead, with its
+  // segs changed since (see AheadJob).
+  Seg *ChooseAfterChanges(SegBlock *top, TallySet *members);
   void AddChangesOneByOne(const CandidateLine &line, SegTally *t) const;
   // The cheapest of `count` candidates, scored in runs of run_size on up to
   // `parts` threads of the crew, as many as the budget lends (see the
@@ -164,6 +228,7 @@ class PartitionSearch {
   std::vector<SegTally> stranger_tallies_;     // theirs, a set per run of the segs
   std::vector<RunBest> runs_;
   std::vector<int> fresh_;              // positions in order_ of the candidates scored
+  std::vector<std::pair<int, int64_t>> bounded_;  // ChooseAfterChanges: position, bound
   std::vector<uint32_t> line_marks_;    // by same_line: the node that scored the line
   uint32_t node_mark_ = 0;
   int blocks_hold_segs_ = -1;      // BlocksHoldTheirSegs: -1 not yet known
@@ -171,6 +236,20 @@ class PartitionSearch {
   int lopsided_above_ = 0;         // the current node's Inherited::lopsided
   Figures figures_;
 };
+
+// In the header: the scans in turn and those ahead both inline it.
+inline void PartitionSearch::BringUpToDate(CandidateTally *c) const {
+  if (change_segs_.empty()) return;
+  // Most lines pass well clear of the few changes of a lopsided node.
+  const ChangeBox &s = changes_;
+  SegTally *t = &c->tally;
+  if (const int side = SettledSide(c->dx, c->dy, c->cross, c->length, s.x1, s.y1, s.x2, s.y2)) {
+    (side > 0 ? t->right_real : t->left_real) += s.real;
+    (side > 0 ? t->right_mini : t->left_mini) += s.mini;
+    return;
+  }
+  AddChangesOneByOne(c->Line(factor_), t);
+}
 
 // One search on its own, with nothing inherited: for tests and benchmarks.
 Seg *ChoosePartition(Progress &progress, int split_factor, SegBlock *top, int depth);

@@ -34,8 +34,8 @@ void TallyStore::Close(int id) {
 
 int TallyStore::SlotOf(Seg *seg) {
   if (seg->tally_slot == 0) {
-    seg->tally_slot = static_cast<int>(table_.size());
-    table_.emplace_back();
+    seg->tally_slot = table_.count();
+    table_.Alloc();
   }
   return seg->tally_slot;
 }

@@ -11,6 +11,7 @@
 #include "bsp/partition_line.h"
 #include "bsp/seg_division.h"
 #include "bsp/seg_scan.h"
+#include "level/record_array.h"
 
 // A candidate's full tallies, with the values of its line that bringing
 // them up to date reads: the search reads these, not the seg, and finds
@@ -53,12 +54,16 @@ class TallyStore : public SplitWatcher {
   // Closing keeps the set's memory for the next one opened.
   void Close(int id);
 
+  TallyStore() { table_.Alloc(); }  // place 0: none
+
   // The seg's own place in the table, made on first use. A seg is in at
-  // most one live set at a time, so sets share the table. Making places
-  // may move the table: take them before reading or writing entries.
+  // most one live set at a time, so sets share the table. Entries never
+  // move: a thread given an entry's address may tally into it while the
+  // table grows on another (LookaheadScorer); looking a place up by its
+  // number must wait until no place is being made.
   int SlotOf(Seg *seg);
-  CandidateTally &Entry(int slot) { return table_[static_cast<size_t>(slot)]; }
-  const CandidateTally &Entry(int slot) const { return table_[static_cast<size_t>(slot)]; }
+  CandidateTally &Entry(int slot) { return *table_[static_cast<size_t>(slot)]; }
+  const CandidateTally &Entry(int slot) const { return *table_[static_cast<size_t>(slot)]; }
 
   // A member about to change leaves its set, recorded as it was.
   void SegChanging(Seg *seg) override;
@@ -68,7 +73,7 @@ class TallyStore : public SplitWatcher {
  private:
   std::vector<std::unique_ptr<TallySet>> sets_;  // few at once: one per pending big child
   std::vector<std::unique_ptr<TallySet>> spare_;
-  std::vector<CandidateTally> table_ = std::vector<CandidateTally>(1);  // place 0: none
+  RecordArray<CandidateTally> table_{"candidate tally"};
   int next_id_ = 1;
 };
 
