@@ -52,6 +52,7 @@ const PartitionSearch::AheadJob *LookaheadScorer::Claim(int number) {
       }
     }
     if (score_every_job_) Score(slot, lock);
+    ReleaseWhenIdle();
   }
   changed_.wait(lock, [&] { return slot.state != State::Running; });
   const bool scored = slot.state == State::Scored;
@@ -74,6 +75,12 @@ void LookaheadScorer::Score(Slot &slot, std::unique_lock<std::mutex> &lock) {
   slot.state = scored ? State::Scored : State::Stopped;
 }
 
+void LookaheadScorer::ReleaseWhenIdle() {
+  if (!queue_.empty() || serving_ || !has_thread_ || !budget_) return;
+  budget_->Give(1);
+  has_thread_ = false;
+}
+
 void LookaheadScorer::Serve() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -82,12 +89,10 @@ void LookaheadScorer::Serve() {
     // The oldest job first: the biggest, and the last the build will reach.
     Slot &slot = *slots_[static_cast<size_t>(queue_.front())];
     queue_.pop_front();
+    serving_ = true;
     Score(slot, lock);
-    // Out of jobs: the thread goes back for others to use.
-    if (queue_.empty() && has_thread_ && budget_) {
-      budget_->Give(1);
-      has_thread_ = false;
-    }
+    serving_ = false;
+    ReleaseWhenIdle();
     changed_.notify_all();
   }
 }

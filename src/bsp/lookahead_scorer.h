@@ -59,6 +59,9 @@ class LookaheadScorer {
     State state = State::Queued;
   };
   void Serve();
+  // Gives the budget's thread back when no job waits and none is being
+  // scored on it: a scorer out of jobs holds no thread.
+  void ReleaseWhenIdle();
   // Scores the job of the slot, taken off the queue, with the lock given
   // up meanwhile.
   void Score(Slot &slot, std::unique_lock<std::mutex> &lock);
@@ -71,6 +74,7 @@ class LookaheadScorer {
   std::vector<std::unique_ptr<Slot>> slots_;  // by number
   std::deque<int> queue_;                     // numbers, oldest first
   bool has_thread_ = false;  // holds a thread from the budget (or needs none)
+  bool serving_ = false;     // its thread is scoring a job
   bool closing_ = false;
   std::thread thread_;
   PartitionSearch::AheadJob claimed_;  // the job Claim gave last
