@@ -132,8 +132,11 @@ struct Lookahead {
   void Offer(PartitionSearch *search, BuildStep *step) {
     const int segs = step->block->real_count + step->block->mini_count;
     if (!scorer || segs < AHEAD_MIN_SEGS || segs >= PartitionSearch::PARALLEL_MIN_CANDIDATES) return;
+    // A side that inherits tallies is not scored ahead: asked first, so
+    // that no thread is borrowed for a job that is never posted.
+    if (step->inherited.set != 0 || !scorer->Ready()) return;
     PartitionSearch::AheadJob job;
-    if (!scorer->Ready() || !search->ReadyAhead(step->block, step->inherited, margin, &job)) return;
+    if (!search->ReadyAhead(step->block, step->inherited, margin, &job)) return;
     step->ahead_set = job.set;
     step->ahead_job = scorer->Post(std::move(job));
   }
