@@ -1,17 +1,18 @@
-// Choosing the partitions of nodes the tree build will come back to, on a
+// Scoring the candidates of nodes the tree build will come back to, on a
 // thread lent by the run's budget, while the build goes on with the other
 // side of their parent on the calling thread.
 //
 // A node's two sides cannot be built at once: a split on one side also
 // splits the twin, on the other side, of a seg lying on the line between
 // them, and the numbering of what each side makes follows the order of the
-// build. The waiting side's partition can be chosen early all the same,
-// from a copy of its segs (PartitionSearch::ReadyAhead), and it holds when
-// no seg of that side changed before its turn. Otherwise it is chosen
-// again then, so the tree does not depend on whether or when a job ran.
+// build. The waiting side's candidates can be scored early all the same,
+// from a copy of its segs (PartitionSearch::ReadyAhead), and what was
+// found holds, or is brought up to date exactly, in its turn
+// (PartitionSearch::TakeAhead); so the tree does not depend on whether or
+// when a job ran.
 //
 //   LookaheadScorer ahead(budget, progress);
-//   if (ahead.Ready() && search.ReadyAhead(right, gets, &job)) n = ahead.Post(std::move(job));
+//   if (ahead.Ready() && search.ReadyAhead(right, gets, margin, &job)) n = ahead.Post(std::move(job));
 //   ...                                     // the left side is built
 //   if (!search.TakeAhead(ahead.Claim(n), set, right, depth, gets, &partition))
 //     partition = search.Choose(right, depth, gets);
@@ -38,7 +39,7 @@ class LookaheadScorer {
       : budget_(budget), progress_(progress), score_every_job_(score_every_job) {}
   LookaheadScorer(const LookaheadScorer &) = delete;
   LookaheadScorer &operator=(const LookaheadScorer &) = delete;
-  // Withdraws the jobs not started, waits for the one being tallied.
+  // Withdraws the jobs not started, waits for the one being scored.
   ~LookaheadScorer();
 
   // Whether a job posted now would be taken up: the scorer holds a thread
