@@ -80,7 +80,7 @@ class VertexTipLists {
   size_t count_ = 0;
 };
 
-// How the partitions of nodes waiting for their turn are chosen ahead, on
+// How the candidates of nodes waiting for their turn are scored ahead, on
 // a lent thread (lookahead_scorer.h).
 struct AheadSettings {
   // A candidate scored ahead is given up only this far above the cheapest
@@ -88,7 +88,7 @@ struct AheadSettings {
   // node's turn (PartitionSearch::AheadJob).
   int64_t margin = 2000;
   // A job not started when its node's turn comes is scored then all the
-  // same, not withdrawn: every waiting node goes through the choice made
+  // same, not withdrawn: every waiting node goes through the scoring
   // ahead, whatever the timing. For tests.
   bool score_every_job = false;
 };

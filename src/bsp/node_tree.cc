@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "bsp/partition_line.h"
 #include "bsp/lookahead_scorer.h"
+#include "bsp/partition_line.h"
 #include "bsp/partition_search.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_division.h"
@@ -113,7 +113,7 @@ struct BuildStep {
   Subsector **subsector_out;
   int depth;
   PartitionSearch::Inherited inherited;
-  int ahead_job = -1;  // its partition is being chosen ahead (LookaheadScorer)
+  int ahead_job = -1;  // its candidates are being scored ahead (LookaheadScorer)
   int ahead_set = 0;   // from the segs of this set
 };
 
@@ -186,7 +186,7 @@ void MakeNode(BspBuild &bsp, const BuildStep &step, PartitionSearch *search, Loo
   BuildStep right_step{BuildStep::Build, right, &node->right.child_node, &node->right.child_subsector,
                        depth, right_gets};
   // The right side waits for the whole left tree: its candidates can be
-  // tallied meanwhile.
+  // scored meanwhile.
   ahead->Offer(search, &right_step);
   stack->push_back({BuildStep::Recycle, right, nullptr, nullptr, 0, {}});
   stack->push_back(right_step);

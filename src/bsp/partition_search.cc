@@ -13,15 +13,12 @@
 
 namespace {
 
-
 // Candidates a thread claims at a time when tallying a node in full: a few
 // microseconds of work, a multiple of the 256 between looks for a cancel.
 constexpr int TALLY_RUN = 512;
 // Candidates a thread claims at a time when scoring a node that gives
 // candidates up early: small enough that the threads finish together.
 constexpr int FRESH_RUN = 256;
-
-
 
 // A node hands its tallies on when the segs that change for its big child
 // are at most this fraction of the child's segs...
@@ -43,7 +40,6 @@ constexpr int FULL_MIN_SEGS = 512;
 constexpr int RESCORE_SEG_BY_SEG = 32;
 // Up to this many changed segs are taken seg by seg; more are grouped.
 constexpr size_t CHANGES_SEG_BY_SEG = 24;
-
 
 }  // namespace
 
