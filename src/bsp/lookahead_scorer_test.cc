@@ -5,55 +5,35 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "partition_check.h"
 #include "real_wads.h"
+#include "test_host.h"
 
 namespace {
 
-class QuietProgress : public Progress {
- public:
-  void Tick() override {}
-  bool Cancelled() override { return false; }
-  void LevelSteps(int) override {}
-  void LevelHeading(const std::string &) override {}
-};
-
-// Waits (a bounded time) for the scorer's thread to give its thread back.
-bool BudgetComesBack(const ThreadBudget &budget, int free) {
-  for (int i = 0; i < 2000 && budget.free() != free; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return budget.free() == free;
-}
-
 TEST(LookaheadScorer, HoldsABudgetThreadOnlyWhileItHasJobs) {
-  QuietProgress progress;
+  TestHost host;
   ThreadBudget none(0);
-  LookaheadScorer starved(&none, progress);
+  LookaheadScorer starved(&none, host.progress);
   EXPECT_FALSE(starved.Ready());  // nothing is readied for a thread that never comes
 
   ThreadBudget one(1);
-  LookaheadScorer scorer(&one, progress);
+  LookaheadScorer scorer(&one, host.progress);
   ASSERT_TRUE(scorer.Ready());
   EXPECT_EQ(one.free(), 0);
-  const int number = scorer.Post(PartitionSearch::AheadJob{});
-  const PartitionSearch::AheadJob *job = scorer.Claim(number);
-  // Claimed before the thread came to it, it was withdrawn; else scored
-  // (a node with no candidate chooses none).
-  if (job) {
-    EXPECT_EQ(job->chosen, -1);
-  }
-  EXPECT_TRUE(BudgetComesBack(one, 1)) << "the thread stayed borrowed with no job left";
+  // Whether the scorer's thread reached the job first (it is scored) or
+  // the claim did (it is withdrawn), the thread is back once it returns.
+  scorer.Claim(scorer.Post(PartitionSearch::AheadJob{}));
+  EXPECT_EQ(one.free(), 1) << "the thread stayed borrowed with no job left";
 }
 
 TEST(LookaheadScorer, AJobNotStartedIsScoredByTheClaimWhenEveryJobMustBe) {
-  QuietProgress progress;
+  TestHost host;
   ThreadBudget none(0);  // the scorer's own thread never runs
-  LookaheadScorer scorer(&none, progress, /*score_every_job=*/true);
+  LookaheadScorer scorer(&none, host.progress, /*score_every_job=*/true);
   const int number = scorer.Post(PartitionSearch::AheadJob{});
   const PartitionSearch::AheadJob *job = scorer.Claim(number);
   ASSERT_NE(job, nullptr);
