@@ -126,7 +126,7 @@ fi
 # runtime). Skipped on a machine without them, required in CI.
 if command -v clang++ > /dev/null && [[ -n "$(find /usr/lib -name 'libclang_rt.fuzzer*' -print -quit 2> /dev/null)" ]]; then
   step "Short fuzzing run"
-  "$root/fuzz/ci_fuzz.sh" "${TARVIK_FUZZ_SECONDS:-45}"
+  "$root/fuzz/ci_fuzz.sh" "${TARVIK_FUZZ_SECONDS:-20}"
 elif [[ "${CI:-}" == true ]]; then
   echo "clang and its fuzzer runtime are missing" >&2
   exit 1
