@@ -6,6 +6,8 @@
 
 #include "base/thread_crew.h"
 #include "reject/reject.h"
+#include "reject/sight_areas.h"
+#include "reject/sight_fan.h"
 #include "reject/sight_search.h"
 #include "reject/sight_tracer.h"
 #include "wad/level_lumps.h"
@@ -31,9 +33,12 @@ std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector
     const int64_t g = std::gcd(dx, dy);
     rays.push_back({dx / g, dy / g, g, w});
   }
+  // In half-turn order (what the fan asks in), a direction before its
+  // opposite, nearest first along each.
   std::sort(rays.begin(), rays.end(), [](const Toward &a, const Toward &b) {
-    if (a.dx != b.dx) return a.dx < b.dx;
-    if (a.dy != b.dy) return a.dy < b.dy;
+    if (HalfTurnBefore(a.dx, a.dy, b.dx, b.dy)) return true;
+    if (HalfTurnBefore(b.dx, b.dy, a.dx, a.dy)) return false;
+    if (a.dx != b.dx || a.dy != b.dy) return a.dy > 0 || (a.dy == 0 && a.dx > 0);
     return a.steps < b.steps;
   });
   nearest.clear();
@@ -45,15 +50,22 @@ std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector
 // Ticks every this many points, from the calling thread only.
 constexpr int kPointsPerTick = 64;
 
-void TraceFrom(const SightMap &map, int first, int stride, SightTable &table, Progress *progress) {
+// With `fan`, a trace the fan shows can mark nothing new is not made.
+void TraceFrom(const SightMap &map, bool fan, int first, int stride, SightTable &table, Progress *progress) {
   SightSearch search(map);
   SightTracer tracer(map, table);
+  SightFan seen(map.sector_count, table);
   std::vector<Toward> rays;
   std::vector<int> nearest;
   const int points = static_cast<int>(map.points.size());
   for (int u = first; u < points; u += stride) {
     if (progress && (u / stride) % kPointsPerTick == 0) progress->Tick();
-    for (int w : NearestOnEachRay(map, u, search.Candidates(u), rays, nearest)) tracer.TraceThrough(u, w);
+    NearestOnEachRay(map, u, search.Candidates(u), rays, nearest);
+    if (fan) seen.Start(search);
+    for (int w : nearest) {
+      if (fan && seen.AllSeen(map.points[w].x - map.points[u].x, map.points[w].y - map.points[u].y)) continue;
+      if (tracer.TraceThrough(u, w) && fan) seen.Recount();
+    }
   }
 }
 
@@ -63,11 +75,12 @@ SightTable SightRejectTable(const SightMap &map, int threads, Progress *progress
   const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
   const int parts = static_cast<int>(std::clamp<uint64_t>(kTableMemory / bytes, 1, std::max(threads, 1)));
   std::vector<SightTable> tables(static_cast<size_t>(parts), SightTable(map.sector_count));
+  const bool fan = SectorsFillTheirAreas(map);
   if (parts == 1) {
-    TraceFrom(map, 0, 1, tables[0], progress);
+    TraceFrom(map, fan, 0, 1, tables[0], progress);
   } else {
     ThreadCrew crew(parts);
-    crew.Run(parts, [&](int part) { TraceFrom(map, part, parts, tables[part], part == 0 ? progress : nullptr); });
+    crew.Run(parts, [&](int part) { TraceFrom(map, fan, part, parts, tables[part], part == 0 ? progress : nullptr); });
   }
   for (int i = 1; i < parts; i++) tables[0].Include(tables[i]);
   return std::move(tables[0]);

@@ -24,8 +24,11 @@
 // The work: for every pair of points that see each other (found by a
 // search from each point, split among threads by point number), the line
 // through them is traced exactly and every stretch of it marks the sectors
-// it meets. Each thread fills a table of its own; the tables are merged by
-// a bitwise or, so the bytes are the same at every thread count.
+// it meets. On a map whose sectors fill their areas (sight_areas.h), a
+// trace that the search's directions show can mark nothing new is not made
+// (sight_fan.h); that leaves the table as it was. Each thread fills a table
+// of its own; the tables are merged by a bitwise or, so the bytes are the
+// same at every thread count.
 #ifndef TARVIK_REJECT_SIGHT_REJECT_H
 #define TARVIK_REJECT_SIGHT_REJECT_H
 

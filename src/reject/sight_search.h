@@ -42,6 +42,9 @@ class SightSearch {
 
   // The points numbered above u that the search reaches from u, each once.
   const std::vector<int> &Candidates(int u);
+  // The sectors the last search reached, and the arcs each kept.
+  const std::vector<int> &Reached() const { return touched_; }
+  const std::vector<SightArc> &ArcsOf(int sector) const { return reached_[static_cast<size_t>(sector)]; }
 
  private:
   void Reach(int sector, const SightArc &arc);

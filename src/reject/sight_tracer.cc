@@ -254,7 +254,13 @@ bool SightTracer::NothingNew() {
   return true;
 }
 
-void SightTracer::TraceThrough(int u, int w) {
+bool SightTracer::TraceThrough(int u, int w) {
+  marked_any_ = false;
+  Trace(u, w);
+  return marked_any_;
+}
+
+void SightTracer::Trace(int u, int w) {
   if (!Gather(u, w)) return;
   NoteMet();
   if (!maybe_new_) return;
@@ -342,6 +348,6 @@ void SightTracer::MarkStretch() {
     for (size_t j = i + 1; j < stretch_.size(); j++)
       if (!table_.Visible(stretch_[i], stretch_[j])) {
         table_.MarkVisible(stretch_[i], stretch_[j]);
-        marked_new_ = true;
+        marked_new_ = marked_any_ = true;
       }
 }

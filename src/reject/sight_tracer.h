@@ -50,8 +50,9 @@ class SightTracer {
 
   // Marks in the table the sectors that see each other over a stretch,
   // between two walls, of a line beside the line through points u and w,
-  // the stretch reaching from beside u to beside w.
-  void TraceThrough(int u, int w);
+  // the stretch reaching from beside u to beside w. True when it marked a
+  // pair not marked before.
+  bool TraceThrough(int u, int w);
 
  private:
   struct Fraction {
@@ -73,6 +74,7 @@ class SightTracer {
     int line;
   };
 
+  void Trace(int u, int w);
   bool Gather(int u, int w);
   bool TakeLine(const SightCellLine &taken, int64_t sa, int64_t sb);
   void NoteMet();
@@ -102,6 +104,7 @@ class SightTracer {
   bool maybe_new_ = false;
   std::vector<const SightCellLine *> met_;  // taken portals that meet the line
   bool marked_new_ = false;  // a pair was marked since the last check
+  bool marked_any_ = false;  // a pair was marked in this trace
   int trace_ = 0;
   std::vector<int> near_;        // lines taken in this trace that meet its line
   std::vector<int64_t> online_;  // where linedef ends on the line are, t·|w − u|²

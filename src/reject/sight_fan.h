@@ -1,0 +1,61 @@
+// The traces from one point that can add nothing to the table, told apart
+// without walking them.
+//
+// On a map whose sectors fill their areas (sight_areas.h), a line through
+// the point u meets, between the walls around u, only sectors that u's
+// search reached with an arc holding the line's direction or its opposite:
+// going out from u either way, the line passes from sector to sector
+// across portals the sector it leaves lists, which the search follows with
+// closed arcs. The lines beside it (sight_tracer.h) do too, in the limit,
+// since the arcs are closed and the sectors at u hold every direction. So
+// when every two sectors whose arcs hold d or −d see each other already,
+// the trace along d marks nothing new.
+//
+// The directions are asked in turn, sorted by their angle over half a turn
+// (d and −d together); a sweep over the arcs' ends keeps the sectors whose
+// arcs hold the direction asked, and how many of their pairs are not seen
+// yet. The table only grows, so after a trace that marked something the
+// count is taken again.
+#ifndef TARVIK_REJECT_SIGHT_FAN_H
+#define TARVIK_REJECT_SIGHT_FAN_H
+
+#include <cstdint>
+#include <vector>
+
+#include "reject/sight_search.h"
+#include "reject/sight_table.h"
+
+// Whether a's direction comes before b's in a half turn from +x, opposite
+// directions counting as one.
+bool HalfTurnBefore(int64_t ax, int64_t ay, int64_t bx, int64_t by);
+
+class SightFan {
+ public:
+  SightFan(int sectors, const SightTable &table);
+
+  // Lays out the arcs of the search just made.
+  void Start(const SightSearch &search);
+  // True when the sectors whose arcs hold (dx, dy) or its opposite all see
+  // each other. Directions come in half-turn order after Start.
+  bool AllSeen(int64_t dx, int64_t dy);
+  // The table changed: counts the pairs not seen again.
+  void Recount();
+
+ private:
+  struct End {
+    int64_t x, y;  // a direction, turned into the upper half
+    int sector;
+  };
+  void Enter(int sector);
+  void Leave(int sector);
+
+  const SightTable &table_;
+  std::vector<End> starts_, ends_;
+  size_t next_start_ = 0, next_end_ = 0;
+  std::vector<int> holding_;   // per sector: how many of its arcs hold the direction
+  std::vector<int> place_;     // per sector: where it is in active_
+  std::vector<int> active_;    // sectors with an arc holding the direction
+  int64_t unseen_ = 0;         // pairs of active_ not seen yet
+};
+
+#endif
