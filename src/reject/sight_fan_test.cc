@@ -45,7 +45,7 @@ TEST(SightFan, AgreesWithTheArcsReadOneByOne) {
     for (int a = 0; a < map.sector_count; a++)
       for (int b = a + 1; b < map.sector_count; b++)
         if (exact.Visible(a, b) && random.Between(0, 3) != 0) table.MarkVisible(a, b);
-    SightSearch search(map);
+    SightSearch search(map, true);
     SightFan fan(map.sector_count, table);
     const int points = static_cast<int>(map.points.size());
     for (int u = 0; u < points; u++) {

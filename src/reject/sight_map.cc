@@ -98,8 +98,12 @@ void FinishSightMap(SightMap &map) {
       if (!line.portal) continue;
       // A line with the sector on both sides leads back into it.
       const int next = line.front == sector ? line.back : line.front;
-      map.sector_portals.push_back(
-          {static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x), static_cast<int32_t>(b.y), next});
+      // The front is on the right going from a to b.
+      const bool from_back = line.front != sector;
+      const SightPoint &first = from_back ? b : a, &second = from_back ? a : b;
+      map.sector_portals.push_back({static_cast<int32_t>(first.x), static_cast<int32_t>(first.y),
+                                    static_cast<int32_t>(second.x), static_cast<int32_t>(second.y), next,
+                                    line.front != line.back});
     }
     map.portal_start.push_back(static_cast<int>(map.sector_portals.size()));
     map.point_start.push_back(static_cast<int>(map.sector_points.size()));

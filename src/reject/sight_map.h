@@ -31,10 +31,13 @@ struct SightCellLine {
 };
 
 // A portal as a sector lists it, for the search: its ends' coordinates and
-// the sector sight passes into through it.
+// the sector sight passes into through it. Between two different sectors
+// the ends are in the order that puts the listing sector on the right of
+// a to b, as the linedef's sides say (`one_way`).
 struct SightSectorLine {
   int32_t ax, ay, bx, by;
   int next;
+  bool one_way;
 };
 
 // A linedef end as a sector lists it, for the search: each point of the

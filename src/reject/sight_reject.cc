@@ -18,32 +18,38 @@ namespace {
 // this the threads would cost more memory than they save time.
 constexpr uint64_t kTableMemory = uint64_t{1} << 28;
 
+// A ray from u: its direction in lowest terms, turned into the upper half
+// (y > 0, or along +x) with `opposite` saying so, and how many of it to
+// the point.
 struct Toward {
-  int64_t dx, dy, steps;  // the direction in lowest terms, and how many of it
+  int64_t dx, dy, steps;
+  bool opposite;
   int point;
+  bool SameRay(const Toward &other) const { return dx == other.dx && dy == other.dy && opposite == other.opposite; }
 };
 
 // Points on one ray from u share their line, and the stretch that reaches
 // the farther one holds the nearer: tracing the nearest covers them all.
+// The rays come in half-turn order (what the fan asks in), a direction
+// before its opposite.
 std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector<int> &points,
                                    std::vector<Toward> &rays, std::vector<int> &nearest) {
   rays.clear();
   for (int w : points) {
     int64_t dx = map.points[w].x - map.points[u].x, dy = map.points[w].y - map.points[u].y;
     const int64_t g = std::gcd(dx, dy);
-    rays.push_back({dx / g, dy / g, g, w});
+    const bool opposite = dy < 0 || (dy == 0 && dx < 0);
+    rays.push_back({opposite ? -dx / g : dx / g, opposite ? -dy / g : dy / g, g, opposite, w});
   }
-  // In half-turn order (what the fan asks in), a direction before its
-  // opposite, nearest first along each.
   std::sort(rays.begin(), rays.end(), [](const Toward &a, const Toward &b) {
-    if (HalfTurnBefore(a.dx, a.dy, b.dx, b.dy)) return true;
-    if (HalfTurnBefore(b.dx, b.dy, a.dx, a.dy)) return false;
-    if (a.dx != b.dx || a.dy != b.dy) return a.dy > 0 || (a.dy == 0 && a.dx > 0);
+    const int64_t turn = a.dx * b.dy - a.dy * b.dx;
+    if (turn != 0) return turn > 0;
+    if (a.opposite != b.opposite) return b.opposite;
     return a.steps < b.steps;
   });
   nearest.clear();
   for (size_t i = 0; i < rays.size(); i++)
-    if (i == 0 || rays[i].dx != rays[i - 1].dx || rays[i].dy != rays[i - 1].dy) nearest.push_back(rays[i].point);
+    if (i == 0 || !rays[i].SameRay(rays[i - 1])) nearest.push_back(rays[i].point);
   return nearest;
 }
 
@@ -52,7 +58,7 @@ constexpr int kPointsPerTick = 64;
 
 // With `fan`, a trace the fan shows can mark nothing new is not made.
 void TraceFrom(const SightMap &map, bool fan, int first, int stride, SightTable &table, Progress *progress) {
-  SightSearch search(map);
+  SightSearch search(map, fan);
   SightTracer tracer(map, table);
   SightFan seen(map.sector_count, table);
   std::vector<Toward> rays;

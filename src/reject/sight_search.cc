@@ -13,6 +13,24 @@ bool Inside(const SightArc &arc, const SightArc &in) {
   return ArcHolds(arc, in.rx, in.ry) && ArcHolds(arc, in.lx, in.ly);
 }
 
+// The directions from u to a line's ends a and b, given from u with turn,
+// their cross product. A line through u, or whose line passes through u
+// between its ends, can be crossed right beside u in any direction.
+SightArc ArcTo(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t turn) {
+  SightArc arc;
+  arc.full = false;
+  if (turn > 0) {
+    arc.rx = ax, arc.ry = ay, arc.lx = bx, arc.ly = by;
+  } else if (turn < 0) {
+    arc.rx = bx, arc.ry = by, arc.lx = ax, arc.ly = ay;
+  } else if (ax * bx + ay * by <= 0) {
+    arc.full = true;
+  } else {
+    arc.rx = arc.lx = ax, arc.ry = arc.ly = ay;
+  }
+  return arc;
+}
+
 }  // namespace
 
 bool JoinArcs(const SightArc &a, const SightArc &b, SightArc &out) {
@@ -66,30 +84,8 @@ bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out) {
   return turn > 0 || (turn == 0 && out.rx * out.lx + out.ry * out.ly > 0);
 }
 
-SightSearch::SightSearch(const SightMap &map)
-    : map_(map), reached_(static_cast<size_t>(map.sector_count)), marks_(map.points.size(), 0) {}
-
-// The directions from u to the line's points. A line through u, or whose
-// line passes through u between its ends, can be crossed right beside u in
-// any direction.
-SightArc SightSearch::ArcTo(int u, const SightSectorLine &line) const {
-  const SightPoint &p = map_.points[u];
-  const int64_t ax = line.ax - p.x, ay = line.ay - p.y;
-  const int64_t bx = line.bx - p.x, by = line.by - p.y;
-  const int64_t turn = Cross(ax, ay, bx, by);
-  SightArc arc;
-  arc.full = false;
-  if (turn > 0) {
-    arc.rx = ax, arc.ry = ay, arc.lx = bx, arc.ly = by;
-  } else if (turn < 0) {
-    arc.rx = bx, arc.ry = by, arc.lx = ax, arc.ly = ay;
-  } else if (ax * bx + ay * by <= 0) {
-    arc.full = true;
-  } else {
-    arc.rx = arc.lx = ax, arc.ry = arc.ly = ay;
-  }
-  return arc;
-}
+SightSearch::SightSearch(const SightMap &map, bool sides_hold)
+    : map_(map), sides_hold_(sides_hold), reached_(static_cast<size_t>(map.sector_count)), marks_(map.points.size(), 0) {}
 
 void SightSearch::Reach(int sector, const SightArc &arc) {
   std::vector<SightArc> &arcs = reached_[sector];
@@ -118,11 +114,17 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
 }
 
 void SightSearch::Visit(int u, int sector, const SightArc &arc) {
+  const SightPoint &p = map_.points[u];
   const int end = map_.portal_start[sector + 1];
   for (int k = map_.portal_start[sector]; k < end; k++) {
     const SightSectorLine &portal = map_.sector_portals[static_cast<size_t>(k)];
+    const int64_t ax = portal.ax - p.x, ay = portal.ay - p.y;
+    const int64_t bx = portal.bx - p.x, by = portal.by - p.y;
+    // Positive: u lies left of a to b, on the far side.
+    const int64_t turn = Cross(ax, ay, bx, by);
+    if (turn > 0 && sides_hold_ && portal.one_way) continue;
     SightArc through;
-    if (IntersectArcs(arc, ArcTo(u, portal), through)) Reach(portal.next, through);
+    if (IntersectArcs(arc, ArcTo(ax, ay, bx, by, turn), through)) Reach(portal.next, through);
   }
 }
 

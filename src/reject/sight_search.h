@@ -14,6 +14,12 @@
 //
 // Sight passes from sector to sector only through portals: a sector whose
 // boundary has a gap leaks no sight through the gap here.
+//
+// On a map whose sectors fill their areas (sight_areas.h), a sector's
+// sides are where its linedefs say, so a portal whose far side holds u is
+// not followed: a line from u crosses a line once, from u's side, and
+// could only come into the sector through it.
+
 #ifndef TARVIK_REJECT_SIGHT_SEARCH_H
 #define TARVIK_REJECT_SIGHT_SEARCH_H
 
@@ -38,7 +44,8 @@ bool JoinArcs(const SightArc &a, const SightArc &b, SightArc &out);
 
 class SightSearch {
  public:
-  explicit SightSearch(const SightMap &map);
+  // `sides_hold`: the map's sectors fill their areas.
+  SightSearch(const SightMap &map, bool sides_hold);
 
   // The points numbered above u that the search reaches from u, each once.
   const std::vector<int> &Candidates(int u);
@@ -50,9 +57,9 @@ class SightSearch {
   void Reach(int sector, const SightArc &arc);
   void Visit(int u, int sector, const SightArc &arc);
   void ListPoints(int u, int sector);
-  SightArc ArcTo(int u, const SightSectorLine &line) const;
 
   const SightMap &map_;
+  const bool sides_hold_;
   std::vector<std::vector<SightArc>> reached_;  // per sector, this search's arcs
   std::vector<int> touched_;                    // sectors with arcs to clear
   struct Step {
