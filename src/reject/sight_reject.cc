@@ -14,10 +14,6 @@
 
 namespace {
 
-// Each thread's table is as big as the lump's bits in 64-bit words; past
-// this the threads would cost more memory than they save time.
-constexpr uint64_t kTableMemory = uint64_t{1} << 28;
-
 // A ray from u: its direction in lowest terms, turned into the upper half
 // (y > 0, or along +x) with `opposite` saying so, and how many of it to
 // the point.
@@ -78,18 +74,16 @@ void TraceFrom(const SightMap &map, bool fan, int first, int stride, SightTable 
 }  // namespace
 
 SightTable SightRejectTable(const SightMap &map, int threads, Progress *progress) {
-  const uint64_t bytes = std::max<uint64_t>(1, SightTable::Bytes(map.sector_count));
-  const int parts = static_cast<int>(std::clamp<uint64_t>(kTableMemory / bytes, 1, std::max(threads, 1)));
-  std::vector<SightTable> tables(static_cast<size_t>(parts), SightTable(map.sector_count));
+  SightTable table(map.sector_count);
   const bool fan = SectorsFillTheirAreas(map);
+  const int parts = std::max(threads, 1);
   if (parts == 1) {
-    TraceFrom(map, fan, 0, 1, tables[0], progress);
+    TraceFrom(map, fan, 0, 1, table, progress);
   } else {
     ThreadCrew crew(parts);
-    crew.Run(parts, [&](int part) { TraceFrom(map, fan, part, parts, tables[part], part == 0 ? progress : nullptr); });
+    crew.Run(parts, [&](int part) { TraceFrom(map, fan, part, parts, table, part == 0 ? progress : nullptr); });
   }
-  for (int i = 1; i < parts; i++) tables[0].Include(tables[i]);
-  return std::move(tables[0]);
+  return table;
 }
 
 std::vector<uint8_t> BuildSightReject(Level &level, int threads, Report &report, Progress &progress) {

@@ -26,9 +26,10 @@
 // through them is traced exactly and every stretch of it marks the sectors
 // it meets. On a map whose sectors fill their areas (sight_areas.h), a
 // trace that the search's directions show can mark nothing new is not made
-// (sight_fan.h); that leaves the table as it was. Each thread fills a table
-// of its own; the tables are merged by a bitwise or, so the bytes are the
-// same at every thread count.
+// (sight_fan.h); that leaves the table as it was. The threads mark one
+// shared table with atomic ors (sight_table.h): a trace marks what it
+// marks whatever the others have done, so the bytes are the same at every
+// thread count.
 #ifndef TARVIK_REJECT_SIGHT_REJECT_H
 #define TARVIK_REJECT_SIGHT_REJECT_H
 

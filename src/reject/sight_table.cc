@@ -5,17 +5,8 @@
 SightTable::SightTable(int sectors)
     : n_(sectors < 0 ? 0 : sectors),
       row_words_((static_cast<size_t>(n_) + 63) / 64),
-      bits_(row_words_ * static_cast<size_t>(n_), 0) {
+      bits_(row_words_ * static_cast<size_t>(n_)) {
   for (int i = 0; i < n_; i++) MarkVisible(i, i);
-}
-
-uint64_t SightTable::Bytes(int sectors) {
-  uint64_t n = sectors < 0 ? 0 : static_cast<uint64_t>(sectors);
-  return (n + 63) / 64 * 8 * n;
-}
-
-void SightTable::Include(const SightTable &other) {
-  for (size_t i = 0; i < bits_.size(); i++) bits_[i] |= other.bits_[i];
 }
 
 std::vector<uint8_t> SightTable::RejectBytes() const {
@@ -33,7 +24,8 @@ std::vector<uint8_t> SightTable::RejectBytes() const {
 
 uint64_t SightTable::HiddenPairs() const {
   uint64_t visible = 0;
-  for (uint64_t word : bits_) visible += static_cast<uint64_t>(std::popcount(word));
+  for (const std::atomic<uint64_t> &word : bits_)
+    visible += static_cast<uint64_t>(std::popcount(word.load(std::memory_order_relaxed)));
   const uint64_t n = static_cast<uint64_t>(n_);
   // Every pair of different sectors is counted twice, the diagonal once.
   return (n * n - visible) / 2;
