@@ -85,7 +85,12 @@ bool IntersectArcs(const SightArc &a, const SightArc &b, SightArc &out) {
 }
 
 SightSearch::SightSearch(const SightMap &map, bool sides_hold)
-    : map_(map), sides_hold_(sides_hold), reached_(static_cast<size_t>(map.sector_count)), marks_(map.points.size(), 0) {}
+    : map_(map),
+      sides_hold_(sides_hold),
+      reached_(static_cast<size_t>(map.sector_count)),
+      waiting_(static_cast<size_t>(map.sector_count)),
+      queued_(static_cast<size_t>(map.sector_count), 0),
+      marks_(map.points.size(), 0) {}
 
 void SightSearch::Reach(int sector, const SightArc &arc) {
   std::vector<SightArc> &arcs = reached_[sector];
@@ -97,9 +102,22 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
       return;
     }
   if (arcs.empty()) touched_.push_back(sector);
-  // The sector keeps the union of its arcs, as few arcs as it can: arcs
-  // that overlap become one, so a later arc that spans two of them is
-  // turned away too. Only the new arc is visited; the old directions were.
+  // The sector keeps the union of its arcs, so a later arc that spans two
+  // of them is turned away too. Only the new arc is visited; the old
+  // directions were or will be.
+  AddJoined(arcs, arc);
+  // Arcs waiting for a visit join too, so that a sector reached by many
+  // arcs before its turn is visited with their union, once.
+  AddJoined(waiting_[sector], arc);
+  if (!queued_[sector]) {
+    queued_[sector] = 1;
+    queue_.push_back(sector);
+  }
+}
+
+// Adds the arc to a union kept as few arcs as it can: arcs that overlap
+// become one.
+void SightSearch::AddJoined(std::vector<SightArc> &arcs, const SightArc &arc) {
   SightArc kept = arc;
   for (size_t i = 0; i < arcs.size();) {
     if (JoinArcs(arcs[i], kept, kept)) {
@@ -110,7 +128,6 @@ void SightSearch::Reach(int sector, const SightArc &arc) {
     }
   }
   arcs.push_back(kept);
-  stack_.push_back({sector, arc});
 }
 
 void SightSearch::Visit(int u, int sector, const SightArc &arc) {
@@ -156,11 +173,16 @@ const std::vector<int> &SightSearch::Candidates(int u) {
     if (line.front >= 0) Reach(line.front, SightArc());
     if (line.back >= 0) Reach(line.back, SightArc());
   }
-  while (!stack_.empty()) {
-    Step step = stack_.back();
-    stack_.pop_back();
-    Visit(u, step.sector, step.arc);
+  // First in, first out: a sector waits while the sectors nearer u, in
+  // steps, are visited, and gathers their arcs meanwhile.
+  for (size_t next = 0; next < queue_.size(); next++) {
+    const int sector = queue_[next];
+    queued_[sector] = 0;
+    visiting_.swap(waiting_[sector]);
+    waiting_[sector].clear();
+    for (const SightArc &arc : visiting_) Visit(u, sector, arc);
   }
+  queue_.clear();
   for (int sector : touched_) ListPoints(u, sector);
   return candidates_;
 }

@@ -55,6 +55,7 @@ class SightSearch {
 
  private:
   void Reach(int sector, const SightArc &arc);
+  static void AddJoined(std::vector<SightArc> &arcs, const SightArc &arc);
   void Visit(int u, int sector, const SightArc &arc);
   void ListPoints(int u, int sector);
 
@@ -62,11 +63,12 @@ class SightSearch {
   const bool sides_hold_;
   std::vector<std::vector<SightArc>> reached_;  // per sector, this search's arcs
   std::vector<int> touched_;                    // sectors with arcs to clear
-  struct Step {
-    int sector;
-    SightArc arc;
-  };
-  std::vector<Step> stack_;
+  // Sectors waiting for a visit, in the order they were reached, each
+  // once, with the arcs it gathered meanwhile.
+  std::vector<int> queue_;
+  std::vector<std::vector<SightArc>> waiting_;
+  std::vector<char> queued_;
+  std::vector<SightArc> visiting_;
   std::vector<int> marks_;  // per point: the search that listed it, plus one
   std::vector<int> candidates_;
 };
