@@ -24,6 +24,14 @@ void Loop(sight_levels::MapMaker &m, const Points &points, int right, int left, 
 Points Square(int x, int y, int size) { return {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}}; }
 Points Reversed(Points points) { return Points(points.rbegin(), points.rend()); }
 
+// Rooms 0 and 1 side by side, 64 square, a portal from (64, 0) up to
+// (64, top) between them and nothing above it.
+void TwoRooms(sight_levels::MapMaker &m, int top) {
+  m.Add(0, 0, 0, 64, 0, -1, false), m.Add(0, 64, 64, 64, 0, -1, false), m.Add(64, 0, 0, 0, 0, -1, false);
+  m.Add(64, 0, 64, top, 1, 0, true);
+  m.Add(64, 64, 128, 64, 1, -1, false), m.Add(128, 64, 128, 0, 1, -1, false), m.Add(128, 0, 64, 0, 1, -1, false);
+}
+
 struct Case {
   const char *name;
   void (*draw)(sight_levels::MapMaker &);
@@ -35,20 +43,8 @@ const Case kCases[] = {
      true},
     {"a room with its fronts outside",
      [](sight_levels::MapMaker &m) { Loop(m, Reversed(Square(0, 0, 256)), 0, -1, false); }, false},
-    {"two rooms and a portal between",
-     [](sight_levels::MapMaker &m) {
-       m.Add(0, 0, 0, 64, 0, -1, false), m.Add(0, 64, 64, 64, 0, -1, false), m.Add(64, 0, 0, 0, 0, -1, false);
-       m.Add(64, 0, 64, 64, 1, 0, true);
-       m.Add(64, 64, 128, 64, 1, -1, false), m.Add(128, 64, 128, 0, 1, -1, false), m.Add(128, 0, 64, 0, 1, -1, false);
-     },
-     true},
-    {"two rooms with a gap beside the portal",
-     [](sight_levels::MapMaker &m) {
-       m.Add(0, 0, 0, 64, 0, -1, false), m.Add(0, 64, 64, 64, 0, -1, false), m.Add(64, 0, 0, 0, 0, -1, false);
-       m.Add(64, 0, 64, 32, 1, 0, true);
-       m.Add(64, 64, 128, 64, 1, -1, false), m.Add(128, 64, 128, 0, 1, -1, false), m.Add(128, 0, 64, 0, 1, -1, false);
-     },
-     false},
+    {"two rooms and a portal between", [](sight_levels::MapMaker &m) { TwoRooms(m, 64); }, true},
+    {"two rooms with a gap beside the portal", [](sight_levels::MapMaker &m) { TwoRooms(m, 32); }, false},
     {"a pillar facing the room round it",
      [](sight_levels::MapMaker &m) {
        Loop(m, Square(0, 0, 256), 0, -1, false);
