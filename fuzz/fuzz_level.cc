@@ -142,6 +142,9 @@ std::vector<std::string> OptionsFrom(uint8_t a, uint8_t b) {
   add_if(gwa, "-forcegwa");
   add_if(a >> 7 & 1 && !gwa && !nonormal, "-forcenormal");
   add_if(b & 1, "-noreject");
+  // The line-of-sight table on broken geometry, half the times a factor's
+  // bit allows it (never with -noreject, which refuses it).
+  add_if(!(b & 1) && (b >> 5 & 1), "-fullreject");
   add_if(b >> 1 & 1, "-loadall");
   add_if(nogl, "-nogl");
   add_if(nonormal, "-nonormal");
