@@ -18,11 +18,17 @@ bool HalfTurnBefore(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
 }
 
 SightFan::SightFan(int sectors, const SightTable &table)
-    : table_(table), holding_(static_cast<size_t>(sectors), 0), place_(static_cast<size_t>(sectors), -1) {}
+    : table_(table),
+      holding_(static_cast<size_t>(sectors), 0),
+      place_(static_cast<size_t>(sectors), -1),
+      in_focus_(static_cast<size_t>(sectors), 0) {}
 
-void SightFan::Start(const SightSearch &search) {
+void SightFan::Start(const SightSearch &search, const std::vector<int> &focus) {
   for (int sector : active_) holding_[sector] = 0, place_[sector] = -1;
+  for (int sector : focus_) in_focus_[sector] = 0;
   active_.clear();
+  focus_ = focus;
+  for (int sector : focus_) in_focus_[sector] = 1;
   unseen_ = 0;
   starts_.clear();
   ends_.clear();
@@ -69,12 +75,26 @@ bool SightFan::AllSeen(int64_t dx, int64_t dy) {
 void SightFan::Recount() {
   unseen_ = 0;
   for (size_t i = 0; i < active_.size(); i++)
-    for (size_t j = i + 1; j < active_.size(); j++) unseen_ += !table_.Visible(active_[i], active_[j]);
+    for (size_t j = i + 1; j < active_.size(); j++)
+      if (focus_.empty() || in_focus_[active_[i]] || in_focus_[active_[j]])
+        unseen_ += !table_.Visible(active_[i], active_[j]);
+}
+
+// The pairs of `sector` with the active sectors that count: all of them,
+// or with a focus, those with a sector in focus (once each).
+int64_t SightFan::UnseenWith(int sector) const {
+  int64_t unseen = 0;
+  if (focus_.empty() || in_focus_[sector]) {
+    for (int other : active_) unseen += other != sector && !table_.Visible(sector, other);
+  } else {
+    for (int other : focus_) unseen += holding_[other] > 0 && !table_.Visible(sector, other);
+  }
+  return unseen;
 }
 
 void SightFan::Enter(int sector) {
   if (holding_[sector]++ > 0) return;
-  for (int other : active_) unseen_ += !table_.Visible(sector, other);
+  unseen_ += UnseenWith(sector);
   place_[sector] = static_cast<int>(active_.size());
   active_.push_back(sector);
 }
@@ -86,5 +106,5 @@ void SightFan::Leave(int sector) {
   place_[active_[static_cast<size_t>(at)]] = at;
   active_.pop_back();
   place_[sector] = -1;
-  for (int other : active_) unseen_ -= !table_.Visible(sector, other);
+  unseen_ -= UnseenWith(sector);
 }

@@ -11,6 +11,16 @@
 // when every two sectors whose arcs hold d or −d see each other already,
 // the trace along d marks nothing new.
 //
+// At a point where no wall ends, fewer pairs count. A pair of sectors that
+// see each other is found by the trace through two points that the lines
+// seeing it rest against when pushed as far as they go (sight_tracer.h);
+// a line rests against a point only to stay clear of a wall ending there,
+// or to keep meeting one of the two sectors, whose outline then passes
+// through the point. So from a point with only portals ending at it, a
+// trace is needed only for pairs with one of the sectors at the point:
+// the fan is given those sectors as its focus, and counts only pairs with
+// a sector in it.
+//
 // The directions are asked in turn, sorted by their angle over half a turn
 // (d and −d together); a sweep over the arcs' ends keeps the sectors whose
 // arcs hold the direction asked, and how many of their pairs are not seen
@@ -33,10 +43,12 @@ class SightFan {
  public:
   SightFan(int sectors, const SightTable &table);
 
-  // Lays out the arcs of the search just made.
-  void Start(const SightSearch &search);
+  // Lays out the arcs of the search just made. With a focus, only pairs
+  // with a sector in it count (above).
+  void Start(const SightSearch &search, const std::vector<int> &focus);
   // True when the sectors whose arcs hold (dx, dy) or its opposite all see
-  // each other. Directions come in half-turn order after Start.
+  // each other (the pairs that count). Directions come in half-turn order
+  // after Start.
   bool AllSeen(int64_t dx, int64_t dy);
   // The table changed: counts the pairs not seen again.
   void Recount();
@@ -48,6 +60,7 @@ class SightFan {
   };
   void Enter(int sector);
   void Leave(int sector);
+  int64_t UnseenWith(int sector) const;
 
   const SightTable &table_;
   std::vector<End> starts_, ends_;
@@ -55,7 +68,9 @@ class SightFan {
   std::vector<int> holding_;   // per sector: how many of its arcs hold the direction
   std::vector<int> place_;     // per sector: where it is in active_
   std::vector<int> active_;    // sectors with an arc holding the direction
-  int64_t unseen_ = 0;         // pairs of active_ not seen yet
+  std::vector<int> focus_;     // the sectors pairs must include, or none
+  std::vector<char> in_focus_;  // per sector
+  int64_t unseen_ = 0;         // pairs of active_ that count, not seen yet
 };
 
 #endif

@@ -15,8 +15,10 @@
 namespace {
 
 // The plain reading: the sectors with an arc holding d or −d, every two of
-// them seen.
-bool AllSeenByHand(const SightSearch &search, const SightTable &table, int64_t dx, int64_t dy) {
+// them seen (with a focus, every two of which one is in it).
+bool AllSeenByHand(const SightSearch &search, const SightTable &table, const std::vector<int> &focus, int64_t dx,
+                   int64_t dy) {
+  auto in_focus = [&](int sector) { return std::find(focus.begin(), focus.end(), sector) != focus.end(); };
   std::vector<int> holding;
   for (int sector : search.Reached())
     for (const SightArc &arc : search.ArcsOf(sector))
@@ -26,13 +28,15 @@ bool AllSeenByHand(const SightSearch &search, const SightTable &table, int64_t d
       }
   for (size_t i = 0; i < holding.size(); i++)
     for (size_t j = i + 1; j < holding.size(); j++)
-      if (!table.Visible(holding[i], holding[j])) return false;
+      if ((focus.empty() || in_focus(holding[i]) || in_focus(holding[j])) && !table.Visible(holding[i], holding[j]))
+        return false;
   return true;
 }
 
 // Every direction from each point to the others, in half-turn order, asked
 // of the fan and worked out by hand, on tables that see some of the pairs;
 // now and then a pair is marked during the sweep and the fan recounts.
+// Every other point has the sectors of its lines as the focus.
 TEST(SightFan, AgreesWithTheArcsReadOneByOne) {
   SplitMix random(20261215);
   int seen = 0, unseen = 0;
@@ -50,7 +54,12 @@ TEST(SightFan, AgreesWithTheArcsReadOneByOne) {
     const int points = static_cast<int>(map.points.size());
     for (int u = 0; u < points; u++) {
       search.Candidates(u);
-      fan.Start(search);
+      std::vector<int> focus;
+      if (u % 2)
+        for (int line : map.point_lines[u])
+          for (int sector : {map.lines[line].front, map.lines[line].back})
+            if (sector >= 0 && std::find(focus.begin(), focus.end(), sector) == focus.end()) focus.push_back(sector);
+      fan.Start(search, focus);
       std::vector<int> others;
       for (int w = 0; w < points; w++)
         if (w != u) others.push_back(w);
@@ -60,7 +69,7 @@ TEST(SightFan, AgreesWithTheArcsReadOneByOne) {
       });
       for (int w : others) {
         const bool answer = fan.AllSeen(delta(w, false), delta(w, true));
-        ASSERT_EQ(answer, AllSeenByHand(search, table, delta(w, false), delta(w, true)));
+        ASSERT_EQ(answer, AllSeenByHand(search, table, focus, delta(w, false), delta(w, true)));
         (answer ? seen : unseen)++;
         if (random.Between(0, 15) == 0) {
           table.MarkVisible(static_cast<int>(random.Between(0, map.sector_count - 1)),

@@ -52,18 +52,34 @@ std::vector<int> &NearestOnEachRay(const SightMap &map, int u, const std::vector
 // Ticks every this many points, from the calling thread only.
 constexpr int kPointsPerTick = 64;
 
+// The fan's focus at u (sight_fan.h): where no wall ends, the sectors of
+// the lines ending there; where one does, none (every pair counts).
+const std::vector<int> &FocusAt(const SightMap &map, int u, std::vector<int> &focus) {
+  focus.clear();
+  for (int index : map.point_lines[u]) {
+    const SightLine &line = map.lines[index];
+    if (!line.portal) {
+      focus.clear();
+      return focus;
+    }
+    for (int sector : {line.front, line.back})
+      if (std::find(focus.begin(), focus.end(), sector) == focus.end()) focus.push_back(sector);
+  }
+  return focus;
+}
+
 // With `fan`, a trace the fan shows can mark nothing new is not made.
 void TraceFrom(const SightMap &map, bool fan, int first, int stride, SightTable &table, Progress *progress) {
   SightSearch search(map, fan);
   SightTracer tracer(map, table);
   SightFan seen(map.sector_count, table);
   std::vector<Toward> rays;
-  std::vector<int> nearest;
+  std::vector<int> nearest, focus;
   const int points = static_cast<int>(map.points.size());
   for (int u = first; u < points; u += stride) {
     if (progress && (u / stride) % kPointsPerTick == 0) progress->Tick();
     NearestOnEachRay(map, u, search.Candidates(u), rays, nearest);
-    if (fan) seen.Start(search);
+    if (fan) seen.Start(search, FocusAt(map, u, focus));
     for (int w : nearest) {
       if (fan && seen.AllSeen(map.points[w].x - map.points[u].x, map.points[w].y - map.points[u].y)) continue;
       if (tracer.TraceThrough(u, w) && fan) seen.Recount();
