@@ -6,10 +6,12 @@
 
 namespace {
 
-// A grid cell holding more linedefs than this (only a broken or strange
-// map has one) makes the map count as not fitting, so the pairwise test
-// of a cell's linedefs stays cheap.
+// A grid cell holding more linedefs than this, or more pairs to test in
+// all the cells (only a broken or strange map has them: long slanted
+// linedefs are listed in every cell of their box), makes the map count as
+// not fitting, so the pairwise test stays cheap.
 constexpr int kMostLinesInACell = 256;
+constexpr uint64_t kMostPairs = uint64_t{1} << 24;
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 
@@ -45,9 +47,15 @@ bool Touch(const SightMap &map, int i, int j) {
 
 // Linedefs that touch share a grid cell.
 bool LinesOnlyMeetAtEnds(const SightMap &map) {
+  uint64_t pairs = 0;
+  for (size_t cell = 0; cell + 1 < map.cell_start.size(); cell++) {
+    const uint64_t lines = static_cast<uint64_t>(map.cell_start[cell + 1] - map.cell_start[cell]);
+    if (lines > kMostLinesInACell) return false;
+    pairs += lines * (lines - (lines > 0 ? 1 : 0)) / 2;
+  }
+  if (pairs > kMostPairs) return false;
   for (size_t cell = 0; cell + 1 < map.cell_start.size(); cell++) {
     const int first = map.cell_start[cell], end = map.cell_start[cell + 1];
-    if (end - first > kMostLinesInACell) return false;
     for (int k = first; k < end; k++)
       for (int m = k + 1; m < end; m++)
         if (Touch(map, map.cell_lines[static_cast<size_t>(k)].line, map.cell_lines[static_cast<size_t>(m)].line))

@@ -25,7 +25,9 @@
 // (d and −d together); a sweep over the arcs' ends keeps the sectors whose
 // arcs hold the direction asked, and how many of their pairs are not seen
 // yet. The table only grows, so after a trace that marked something the
-// count is taken again.
+// count is taken again. Marks another thread makes between a sector's
+// coming in and its going out leave the count too high, never too low:
+// that costs a trace, and never skips one that is needed.
 #ifndef TARVIK_REJECT_SIGHT_FAN_H
 #define TARVIK_REJECT_SIGHT_FAN_H
 

@@ -68,7 +68,8 @@ const std::vector<int> &FocusAt(const SightMap &map, int u, std::vector<int> &fo
   return focus;
 }
 
-// With `fan`, a trace the fan shows can mark nothing new is not made.
+// With `fan` (the map's sectors fill their areas), a trace the fan shows
+// can mark no pair that counts is not made.
 void TraceFrom(const SightMap &map, bool fan, int first, int stride, SightTable &table, Progress *progress) {
   SightSearch search(map, fan);
   SightTracer tracer(map, table);

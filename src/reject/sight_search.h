@@ -19,7 +19,6 @@
 // sides are where its linedefs say, so a portal whose far side holds u is
 // not followed: a line from u crosses a line once, from u's side, and
 // could only come into the sector through it.
-
 #ifndef TARVIK_REJECT_SIGHT_SEARCH_H
 #define TARVIK_REJECT_SIGHT_SEARCH_H
 

@@ -6,9 +6,9 @@
 #ifndef TARVIK_REJECT_SIGHT_TABLE_H
 #define TARVIK_REJECT_SIGHT_TABLE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <vector>
 
 class SightTable {
