@@ -15,27 +15,35 @@ void Pause() {
 #endif
 }
 
-}  // namespace
-
-ThreadCrew::~ThreadCrew() {
-  closing_ = true;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-  }
-  changed_.notify_all();
-  for (std::thread &member : members_) member.join();
-}
-
+// Waits until done() holds: a short spin first, since tasks come in quick
+// succession and waking a sleeping thread costs more than most. The
+// sleeper says so before it looks again under the mutex, and the waker
+// sets what it waits for before it looks at `sleeping`: one of the two
+// sees the other.
 template <typename Done>
-void ThreadCrew::Await(Done done) {
+void Await(std::mutex &mutex, std::condition_variable &wake, std::atomic<bool> &sleeping, Done done) {
   for (int spin = 0; spin < SPINS_BEFORE_SLEEP; spin++) {
     if (done()) return;
     Pause();
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  sleepers_++;
-  changed_.wait(lock, done);
-  sleepers_--;
+  std::unique_lock<std::mutex> lock(mutex);
+  sleeping = true;
+  wake.wait(lock, done);
+  sleeping = false;
+}
+
+}  // namespace
+
+ThreadCrew::~ThreadCrew() {
+  closing_ = true;
+  for (const std::unique_ptr<Member> &member : members_) Wake(*member);
+  for (const std::unique_ptr<Member> &member : members_) member->thread.join();
+}
+
+void ThreadCrew::Wake(Member &member) {
+  if (!member.sleeping) return;
+  std::lock_guard<std::mutex> lock(member.mutex);
+  member.wake.notify_one();
 }
 
 void ThreadCrew::Run(int parts, const std::function<void(int)> &part) {
@@ -44,21 +52,22 @@ void ThreadCrew::Run(int parts, const std::function<void(int)> &part) {
     if (parts == 1) part(0);
     return;
   }
-  // Members are numbered from 1: part 0 is the caller's.
-  while (static_cast<int>(members_.size()) < size_ - 1) {
-    const int member = static_cast<int>(members_.size()) + 1;
-    members_.emplace_back([this, member] { Serve(member); });
+  while (static_cast<int>(members_.size()) < parts - 1) {
+    members_.push_back(std::make_unique<Member>());
+    Member &member = *members_.back();
+    const int member_part = static_cast<int>(members_.size());
+    member.thread = std::thread([this, &member, member_part] { Serve(member, member_part); });
   }
   task_ = &part;
-  task_parts_ = parts;
-  busy_ = size_ - 1;
-  task_number_++;  // publishes the task: members read it after seeing this
-  if (sleepers_ > 0) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    changed_.notify_all();
+  busy_ = parts - 1;
+  task_number_++;
+  // Publishes the task: a member reads task_ after seeing its number.
+  for (int k = 0; k < parts - 1; k++) {
+    members_[static_cast<size_t>(k)]->task = task_number_;
+    Wake(*members_[static_cast<size_t>(k)]);
   }
   RunPart(0);
-  Await([this] { return busy_ == 0; });
+  Await(mutex_, done_, caller_sleeping_, [this] { return busy_ == 0; });
   task_ = nullptr;
   std::exception_ptr failure;
   {
@@ -68,27 +77,28 @@ void ThreadCrew::Run(int parts, const std::function<void(int)> &part) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void ThreadCrew::RunPart(int member) {
+void ThreadCrew::RunPart(int part) {
   try {
-    (*task_)(member);
+    (*task_)(part);
   } catch (...) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Part 0's exception wins, whenever it came: it is what a run on one
     // thread would have thrown first.
-    if (!failure_ || member == 0) failure_ = std::current_exception();
+    if (!failure_ || part == 0) failure_ = std::current_exception();
   }
 }
 
-void ThreadCrew::Serve(int member) {
+void ThreadCrew::Serve(Member &member, int part) {
   uint64_t done = 0;
   for (;;) {
-    Await([&] { return closing_ || task_number_ != done; });
+    Await(member.mutex, member.wake, member.sleeping,
+          [&] { return closing_ || member.task != done; });
     if (closing_) return;
-    done = task_number_;
-    if (member < task_parts_) RunPart(member);
-    if (--busy_ == 0 && sleepers_ > 0) {
+    done = member.task;
+    RunPart(part);
+    if (--busy_ == 0 && caller_sleeping_) {
       std::lock_guard<std::mutex> lock(mutex_);
-      changed_.notify_all();
+      done_.notify_all();
     }
   }
 }

@@ -3,6 +3,10 @@
 //
 //   ThreadCrew crew(3);                          // the caller and two more
 //   crew.Run(3, [&](int part) { Work(part); });  // returns when all are done
+//
+// A task of fewer parts than the crew wakes only the members it uses: on a
+// machine of many cores, a crew sized for the biggest step must not make
+// every small step pay for waking threads that have nothing to do.
 #ifndef TARVIK_BASE_THREAD_CREW_H
 #define TARVIK_BASE_THREAD_CREW_H
 
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,24 +39,31 @@ class ThreadCrew {
   void Run(int parts, const std::function<void(int)> &part);
 
  private:
-  void Serve(int member);
+  // One thread of the crew and its own wake, so that a task wakes only
+  // the members it gives a part to.
+  struct Member {
+    std::atomic<uint64_t> task{0};  // the number of the last task given to it
+    std::atomic<bool> sleeping{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+  };
+
+  void Serve(Member &member, int part);
   // Runs one part, keeping what it throws for Run.
-  void RunPart(int member);
-  // Waits until done() holds: a short spin first, since tasks come in
-  // quick succession and waking a sleeping thread costs more than most.
-  template <typename Done>
-  void Await(Done done);
+  void RunPart(int part);
+  void Wake(Member &member);
 
   const int size_;
-  std::vector<std::thread> members_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::vector<std::unique_ptr<Member>> members_;  // member k runs part k + 1
   const std::function<void(int)> *task_ = nullptr;
-  int task_parts_ = 0;
-  std::atomic<uint64_t> task_number_{0};  // which task the members are to do
-  std::atomic<int> busy_{0};              // members still on the current task
-  std::atomic<int> sleepers_{0};          // threads waiting on changed_
+  uint64_t task_number_ = 0;  // the caller's count of tasks given out
+  std::atomic<int> busy_{0};  // members still on the current task
   std::atomic<bool> closing_{false};
+  // The caller's own wait for the members, when it outlasts the spin.
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::atomic<bool> caller_sleeping_{false};
   std::exception_ptr failure_;  // the task's first exception, under mutex_
 };
 

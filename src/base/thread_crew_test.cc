@@ -14,8 +14,10 @@ namespace {
 TEST(ThreadCrew, EveryPartRunsOnceAndIsDoneWhenRunReturns) {
   ThreadCrew crew(4);
   // Parts fewer than, equal to and (clamped) more than the crew, many runs
-  // in quick succession: each run sees the work of every part of it.
-  for (int parts : {1, 2, 3, 4, 7}) {
+  // in quick succession: each run sees the work of every part of it. The
+  // sizes go down again too, so members left out of some tasks are given
+  // parts of later ones.
+  for (int parts : {1, 2, 3, 4, 7, 2, 4, 1, 3}) {
     for (int run = 0; run < 200; run++) {
       std::vector<int> calls(8, 0);
       crew.Run(parts, [&](int part) { calls[static_cast<size_t>(part)]++; });
