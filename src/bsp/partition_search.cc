@@ -35,6 +35,9 @@ constexpr int HAND_ON_MIN_SEGS = 64;
 constexpr int LOPSIDED_BEFORE_FULL = 1;
 constexpr int FULL_MIN_SEGS = 512;
 
+// Candidates with inherited tallies per thread of a node (see ChooseInFull).
+constexpr int INHERITED_PER_THREAD = 16384;
+
 // Up to this many candidates new to a node with inherited tallies are
 // scored seg by seg; more pay for laying the segs out in groups.
 constexpr int RESCORE_SEG_BY_SEG = 32;
@@ -198,7 +201,11 @@ Seg *PartitionSearch::ChooseFresh(int step) {
 Seg *PartitionSearch::ChooseInFull(int step, TallySet *from, TallySet *to) {
   const int count = static_cast<int>(order_.size());
 
-  const int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
+  int parts = threads_ > 1 && count >= PARALLEL_MIN_FULL_CANDIDATES ? threads_ : 1;
+  // Bringing inherited tallies up to date costs a few nanoseconds a
+  // candidate, less than moving the table's lines to another core and
+  // back: such a node takes another thread only for every so many.
+  if (from) parts = std::min(parts, 1 + count / INHERITED_PER_THREAD);
   int64_t best_cost = NO_COST_YET;
   Seg *best = BestOfRuns(count, parts, TALLY_RUN, [&](int first, int end, RunBest *run) {
     TallyRun(first, end, from, run);
