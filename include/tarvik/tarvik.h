@@ -34,7 +34,7 @@ struct BuildInfo {
   int32_t extended_normal_nodes = 0; // -xnod
   int32_t compress_nodes = 0;       // -compress
   int32_t v5_gl_nodes = 0;          // -v5
-  int32_t threads = 0;              // -threads: 0 the machine's hardware threads
+  int32_t threads = 0;              // -threads: 0 the hardware threads the process may run on
   std::string level_patterns;       // -maps: comma-separated, '*' and '?'; empty: every level
   int32_t full_reject = 0;          // -fullreject
   int32_t output_name_derived = 0;  // checks only

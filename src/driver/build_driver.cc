@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "base/cpu_count.h"
 #include "base/report.h"
 #include "base/thread_budget.h"
 #include "driver/host_link.h"
@@ -34,7 +34,7 @@ struct Run {
 
 int ThreadCount(const BuildInfo &info) {
   if (info.threads > 0) return info.threads;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return UsableCpuCount();
 }
 
 // The levels one after the other, on this thread; the parallel steps of
