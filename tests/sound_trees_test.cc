@@ -258,6 +258,9 @@ std::vector<Shape> Shapes() {
       {"overlapping collinear lines of two sectors",
        with({{100, 200}, {180, 200}, {140, 200}, {240, 200}},
             {{8, 9, 12, 13}, {10, 11, 14, 15}}, {0, 0, 1, 1}, 2), true, 2},
+      // The box's west wall drawn twice, the second time the other way
+      // round (its own sidedefs, the same sectors).
+      {"a linedef drawn twice", with({}, {{4, 5, 12, 13}, {5, 4, 14, 15}}, {1, 0, 0, 1}, 2)},
       // A wall ends on the middle of the box's side without a vertex there.
       {"a vertex on the middle of another line", with({{264, 176}, {264, 230}}, {{8, 9, 12, 13}}, {0, 0}, 2)},
       // The box misses its east wall: its sector is open into the room.
