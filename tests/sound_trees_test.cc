@@ -261,6 +261,9 @@ std::vector<Shape> Shapes() {
       // The box's west wall drawn twice, the second time the other way
       // round (its own sidedefs, the same sectors).
       {"a linedef drawn twice", with({}, {{4, 5, 12, 13}, {5, 4, 14, 15}}, {1, 0, 0, 1}, 2)},
+      // A one-sided line outside the room, in the void: its leaf has no
+      // other seg, and is closed by a miniseg back along it.
+      {"a wall standing alone in the void", with({{600, 100}, {700, 150}}, {{8, 9, 12, -1}}, {0}, 2)},
       // A wall ends on the middle of the box's side without a vertex there.
       {"a vertex on the middle of another line", with({{264, 176}, {264, 230}}, {{8, 9, 12, 13}}, {0, 0}, 2)},
       // The box misses its east wall: its sector is open into the room.

@@ -56,6 +56,12 @@ void CheckLoop(const NodeModel &model, size_t s, SoundnessFigures &f) {
   for (uint32_t n = sub.first; n < sub.first + sub.count; n++)
     edges.push_back({model.Vertex(model.segs[n].start), model.Vertex(model.segs[n].end)});
   const NodeVertex near = edges.empty() ? NodeVertex{0, 0} : edges[0].a;
+  // A seg and a seg back along it close a loop of no area: a wall standing
+  // alone in the void, its leaf closed by a miniseg back. It is one edge
+  // drawn from both ends, not two segs over each other.
+  const bool there_and_back = edges.size() == 2 && Same(edges[0].a, edges[1].b) && Same(edges[0].b, edges[1].a) &&
+                              (model.segs[sub.first].linedef == kNoRecord) != (model.segs[sub.first + 1].linedef == kNoRecord);
+  if (there_and_back && !Same(edges[0].a, edges[0].b)) return;
   bool closed = edges.size() >= 3;
   for (size_t i = 0; i < edges.size(); i++) {
     if (Same(edges[i].a, edges[i].b)) {

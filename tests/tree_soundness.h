@@ -4,7 +4,8 @@
 //     sector from its first seg, so a mixed one reports the wrong floor);
 //   - in GL nodes, every subsector is a closed convex loop: segs in order,
 //     each ending where the next begins, none of length zero, no two along
-//     the same edge.
+//     the same edge; or a wall alone with a seg back along it (a loop of no
+//     area, where a lone wall stands in the void).
 // Partners are checked by CheckNodeReferences (node_output_reader.h).
 #ifndef TARVIK_TESTS_TREE_SOUNDNESS_H
 #define TARVIK_TESTS_TREE_SOUNDNESS_H

@@ -88,7 +88,10 @@ void FollowLoop(Seg **segs, int count) {
 void CloseOpenChain(BspBuild &bsp, Subsector *subsector) {
   if (IsClosedLoop(subsector)) return;  // as nearly every subsector is
   std::vector<Seg *> chain;
-  if (!OneChain(subsector, &chain) || chain.size() < 2) return;
+  // A lone real seg (a wall standing in the void, whose leaf no partition
+  // closed) is closed by a miniseg back along it: a loop of no area, which
+  // renderers draw as the wall alone.
+  if (!OneChain(subsector, &chain) || (chain.size() == 1 && !chain.front()->linedef)) return;
   Vertex *from = chain.back()->end_vertex;
   Vertex *to = chain.front()->start_vertex;
   if (Meet(from, to)) return;

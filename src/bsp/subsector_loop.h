@@ -17,7 +17,8 @@ void FollowLoop(Seg **segs, int count);
 // sector that is not closed, or the gap was too short for a miniseg pair)
 // is closed with one miniseg across the gap, when that keeps it convex. The
 // miniseg has no partner: the space across is another subsector's or
-// nobody's.
+// nobody's. A lone real seg is closed the same way, by a miniseg back along
+// it: a loop of two segs and no area.
 void CloseOpenChain(BspBuild &bsp, Subsector *subsector);
 
 // The search found no line with real segs on both sides, so a leaf's region
