@@ -261,6 +261,10 @@ std::vector<Shape> Shapes() {
       // The box's west wall drawn twice, the second time the other way
       // round (its own sidedefs, the same sectors).
       {"a linedef drawn twice", with({}, {{4, 5, 12, 13}, {5, 4, 14, 15}}, {1, 0, 0, 1}, 2)},
+      // Over part of the box's west wall (from (200, 80) up to (200, 128)),
+      // once each way round.
+      {"a linedef drawn over part of another",
+       with({{200, 128}}, {{4, 8, 12, 13}, {8, 4, 14, 15}}, {1, 0, 0, 1}, 2)},
       // A one-sided line outside the room, in the void: its leaf has no
       // other seg, and is closed by a miniseg back along it.
       {"a wall standing alone in the void", with({{600, 100}, {700, 150}}, {{8, 9, 12, -1}}, {0}, 2)},

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bsp/covering_segs.h"
 #include "bsp/partition_line.h"
 #include "bsp/seg_blocks.h"
 #include "bsp/seg_geometry.h"
@@ -37,59 +38,16 @@ void CheckLength(BspBuild &bsp, const Linedef *line) {
     bsp.report().Warning("Linedef #%d is VERY long, it may cause problems\n", line->index);
 }
 
-// The segs made so far, by the places of their ends, so that a linedef
-// drawn over another (the same two ends) makes no second seg along the
-// same edge facing the same sector: two segs there would be drawn over
-// each other, and no GL subsector could list them as one closed loop.
-// Sized once for the level; open addressing, no allocation per seg.
-class SegPlaces {
- public:
-  explicit SegPlaces(size_t linedefs) {
-    size_t size = 16;
-    while (size < 4 * linedefs) size *= 2;
-    slots_.assign(size, nullptr);
-  }
-  // The seg made before that runs from a to b, or none.
-  const Seg *Find(double ax, double ay, double bx, double by) const {
-    for (size_t slot = Slot(ax, ay, bx, by); const Seg *held = slots_[slot]; slot = Next(slot))
-      if (held->start_vertex->x == ax && held->start_vertex->y == ay && held->end_vertex->x == bx &&
-          held->end_vertex->y == by)
-        return held;
-    return nullptr;
-  }
-  void Remember(const Seg *seg) {
-    size_t slot = Slot(seg->start_vertex->x, seg->start_vertex->y, seg->end_vertex->x, seg->end_vertex->y);
-    while (slots_[slot]) slot = Next(slot);
-    slots_[slot] = seg;
-  }
-
- private:
-  size_t Next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
-  size_t Slot(double ax, double ay, double bx, double by) const {
-    return static_cast<size_t>(Hash(ax, ay, bx, by)) & (slots_.size() - 1);
-  }
-  static uint64_t Hash(double ax, double ay, double bx, double by) {
-    uint64_t h = 0x9E3779B97F4A7C15u;
-    for (double v : {ax, ay, bx, by}) {
-      uint64_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      h = (h ^ bits) * 0xBF58476D1CE4E5B9u;
-      h ^= h >> 29;
-    }
-    return h;
-  }
-  std::vector<const Seg *> slots_;
-};
-
-// Whether the side's seg would lie on a seg made before, facing the same
-// sector (a linedef drawn twice, either way round): then it is not made,
-// and a minor warning names both linedefs.
-bool LiesOnAnEarlierSeg(BspBuild &bsp, const SegPlaces &places, const Linedef *line, const Sidedef *sidedef,
+// Whether the side's seg would lie on a seg made before that runs the same
+// way over its whole stretch, facing the same sector (a linedef drawn twice,
+// either way round, or over part of another): then it is not made, and a
+// minor warning names both linedefs.
+bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, const Sidedef *sidedef,
                         int side) {
   const Vertex *start = side == 0 ? line->start_vertex : line->end_vertex;
   const Vertex *end = side == 0 ? line->end_vertex : line->start_vertex;
-  const Seg *earlier = places.Find(start->x, start->y, end->x, end->y);
-  if (!earlier || !sidedef->sector || earlier->sector != sidedef->sector) return false;
+  const Seg *earlier = made.Covering(start, end, sidedef->sector);
+  if (!earlier) return false;
   bsp.report().MinorWarning("Linedef #%d lies on linedef #%d: its %s side makes no seg\n", line->index,
                             earlier->linedef->index, side == 0 ? "right" : "left");
   return true;
@@ -115,22 +73,22 @@ Seg *MakeSideSeg(BspBuild &bsp, SegBlock *root, Linedef *line, size_t number, co
   return seg;
 }
 
-void MakeLineSegs(BspBuild &bsp, SegBlock *root, SegPlaces &places, Linedef *line, size_t number) {
+void MakeLineSegs(BspBuild &bsp, SegBlock *root, CoveringSegs &made, Linedef *line, size_t number) {
   CheckLength(bsp, line);
   Seg *right = nullptr;
   if (line->right_side) {
-    if (!LiesOnAnEarlierSeg(bsp, places, line, line->right_side, 0)) {
+    if (!LiesOnAnEarlierSeg(bsp, made, line, line->right_side, 0)) {
       right = MakeSideSeg(bsp, root, line, number, line->right_side, 0);
-      places.Remember(right);
+      made.Remember(right);
     }
   } else {
     bsp.report().Warning("Linedef #%d has no right sidedef!\n", line->index);
   }
 
   if (line->left_side) {
-    if (LiesOnAnEarlierSeg(bsp, places, line, line->left_side, 1)) return;
+    if (LiesOnAnEarlierSeg(bsp, made, line, line->left_side, 1)) return;
     Seg *left = MakeSideSeg(bsp, root, line, number, line->left_side, 1);
-    places.Remember(left);
+    made.Remember(left);
     if (right) {
       right->twin = left;
       left->twin = right;
@@ -150,11 +108,11 @@ SegBlock *MakeSegs(BspBuild &bsp, const BBox &area) {
   const RecordArray<Linedef> &linedefs = bsp.level().linedefs;
   // Sized once: segs point into it.
   bsp.dividing_lines().assign(2 * static_cast<size_t>(linedefs.count()), DividingLine{});
-  SegPlaces places(static_cast<size_t>(linedefs.count()));
+  CoveringSegs made(static_cast<size_t>(linedefs.count()));
   for (int n = 0; n < linedefs.count(); n++) {
     Linedef *line = bsp.level().LinedefAt(n);
     if (line->is_zero_length) continue;
-    MakeLineSegs(bsp, root, places, line, static_cast<size_t>(n));
+    MakeLineSegs(bsp, root, made, line, static_cast<size_t>(n));
   }
   NumberSameLines(bsp.dividing_lines());
   return root;

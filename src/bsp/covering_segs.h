@@ -1,0 +1,49 @@
+// The segs made so far, by the line they run along, so that a linedef drawn
+// over another makes no seg where one already runs the same way over the
+// whole stretch facing the same sector. Editors leave such lines (a wall
+// drawn twice, or drawn again over part of itself); two segs there would
+// be drawn over each other, and no GL subsector could list both in one
+// closed loop.
+#ifndef TARVIK_BSP_COVERING_SEGS_H
+#define TARVIK_BSP_COVERING_SEGS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bsp/bsp_records.h"
+
+class CoveringSegs {
+ public:
+  // Sized once for the level: open addressing, no allocation per seg.
+  explicit CoveringSegs(size_t linedefs);
+
+  // The seg made before that runs from a to b's way along their line over
+  // the whole stretch from a to b, facing `sector`; or none. Lines with
+  // ends that are not whole numbers are matched by their ends only.
+  const Seg *Covering(const Vertex *a, const Vertex *b, const Sector *sector) const;
+  void Remember(const Seg *seg);
+
+ private:
+  // The line through a and b pointing from a to b, and where a and b lie
+  // along it.
+  struct Key {
+    bool whole;             // the ends are whole numbers: the line, reduced
+    int64_t dx, dy, cross;  // whole: reduced deltas and a·(dy, −dx)
+    double ax, ay, bx, by;  // otherwise: the ends themselves
+    bool operator==(const Key &other) const;
+  };
+  struct Entry {
+    Key key;
+    int64_t from, to;  // whole: where the ends lie along the line
+    const Seg *seg;
+  };
+  static Key KeyOf(const Vertex *a, const Vertex *b, int64_t *from, int64_t *to);
+  static uint64_t Hash(const Key &key);
+  size_t Slot(const Key &key) const { return static_cast<size_t>(Hash(key)) & (entries_.size() - 1); }
+  size_t Next(size_t slot) const { return (slot + 1) & (entries_.size() - 1); }
+
+  std::vector<Entry> entries_;  // an entry without a seg is free
+};
+
+#endif

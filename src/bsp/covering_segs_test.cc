@@ -1,0 +1,60 @@
+#include "bsp/covering_segs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A seg of a room wall from (0, 0) to (64, 0) facing sector a is on record;
+// which later stretches it covers.
+TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSector) {
+  Sector a{}, b{};
+  Vertex v0{}, v64{};
+  v64.x = 64;
+  Seg wall{};
+  wall.start_vertex = &v0;
+  wall.end_vertex = &v64;
+  wall.sector = &a;
+  CoveringSegs made(4);
+  made.Remember(&wall);
+
+  struct Case {
+    const char *what;
+    double ax, ay, bx, by;
+    const Sector *sector;
+    bool covered;
+  } cases[] = {
+      {"the same ends", 0, 0, 64, 0, &a, true},
+      {"a part of it", 16, 0, 48, 0, &a, true},
+      {"a part from its start", 0, 0, 16, 0, &a, true},
+      {"running past its end", 16, 0, 80, 0, &a, false},
+      {"the other way round", 64, 0, 0, 0, &a, false},
+      {"facing another sector", 16, 0, 48, 0, &b, false},
+      {"facing no sector", 16, 0, 48, 0, nullptr, false},
+      {"a parallel line beside it", 16, 1, 48, 1, &a, false},
+      {"a line through its end at a slant", 0, 0, 32, 1, &a, false},
+  };
+  for (const Case &c : cases) {
+    Vertex s{}, e{};
+    s.x = c.ax, s.y = c.ay, e.x = c.bx, e.y = c.by;
+    EXPECT_EQ(made.Covering(&s, &e, c.sector) == &wall, c.covered) << c.what;
+  }
+}
+
+// Ends that are not whole numbers (text maps) are matched by place alone.
+TEST(CoveringSegs, FractionalEndsAreCoveredOnlyByTheSameEnds) {
+  Sector a{};
+  Vertex p{}, q{};
+  p.x = 0.5, q.x = 64.5;
+  Seg wall{};
+  wall.start_vertex = &p;
+  wall.end_vertex = &q;
+  wall.sector = &a;
+  CoveringSegs made(4);
+  made.Remember(&wall);
+  Vertex p2 = p, q2 = q, part{};
+  part.x = 32.5;
+  EXPECT_EQ(made.Covering(&p2, &q2, &a), &wall);
+  EXPECT_EQ(made.Covering(&p2, &part, &a), nullptr);
+}
+
+}  // namespace
