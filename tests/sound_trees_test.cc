@@ -265,6 +265,11 @@ std::vector<Shape> Shapes() {
       // once each way round.
       {"a linedef drawn over part of another",
        with({{200, 128}}, {{4, 8, 12, 13}, {8, 4, 14, 15}}, {1, 0, 0, 1}, 2)},
+      // The box's west wall in two pieces, then drawn again whole over both.
+      {"a linedef drawn over a row of shorter ones",
+       Room({box[0], box[1], box[2], box[3], {200, 128}},
+            {{4, 8, 4, 5}, {8, 5, 6, 7}, {5, 6, 8, 9}, {6, 7, 10, 11}, {7, 4, 12, 13}, {4, 5, 14, 15}},
+            {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0}, 2)},
       // A one-sided line outside the room, in the void: its leaf has no
       // other seg, and is closed by a miniseg back along it.
       {"a wall standing alone in the void", with({{600, 100}, {700, 150}}, {{8, 9, 12, -1}}, {0}, 2)},

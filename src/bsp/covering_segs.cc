@@ -1,5 +1,6 @@
 #include "bsp/covering_segs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -70,11 +71,27 @@ const Seg *CoveringSegs::Covering(const Vertex *a, const Vertex *b, const Sector
   if (!sector) return nullptr;
   int64_t from, to;
   const Key key = KeyOf(a, b, &from, &to);
+  // The stretches of the earlier segs along the line, the same way and
+  // facing the sector: one of them may hold the whole stretch, or several
+  // end to end (a line drawn over a row of shorter ones).
+  stretches_.clear();
+  const Seg *first = nullptr;
   for (size_t slot = Slot(key); entries_[slot].seg; slot = Next(slot)) {
     const Entry &entry = entries_[slot];
-    if (entry.seg->sector == sector && entry.key == key && entry.from <= from && to <= entry.to) return entry.seg;
+    if (entry.seg->sector != sector || !(entry.key == key)) continue;
+    if (entry.from <= from && to <= entry.to) return entry.seg;
+    if (entry.to <= from || entry.from >= to) continue;
+    stretches_.push_back({entry.from, entry.to});
+    if (!first || entry.seg->linedef->index < first->linedef->index) first = entry.seg;
   }
-  return nullptr;
+  if (stretches_.size() < 2) return nullptr;
+  std::sort(stretches_.begin(), stretches_.end());
+  int64_t reached = from;
+  for (const auto &[start, end] : stretches_) {
+    if (start > reached) return nullptr;
+    reached = std::max(reached, end);
+  }
+  return reached >= to ? first : nullptr;
 }
 
 void CoveringSegs::Remember(const Seg *seg) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bsp/bsp_records.h"
@@ -19,8 +20,9 @@ class CoveringSegs {
   explicit CoveringSegs(size_t linedefs);
 
   // The seg made before that runs from a to b's way along their line over
-  // the whole stretch from a to b, facing `sector`; or none. Lines with
-  // ends that are not whole numbers are matched by their ends only.
+  // the whole stretch from a to b, facing `sector`, or the first of several
+  // that cover it end to end; or none. Lines with ends that are not whole
+  // numbers are matched by their ends only.
   const Seg *Covering(const Vertex *a, const Vertex *b, const Sector *sector) const;
   void Remember(const Seg *seg);
 
@@ -44,6 +46,7 @@ class CoveringSegs {
   size_t Next(size_t slot) const { return (slot + 1) & (entries_.size() - 1); }
 
   std::vector<Entry> entries_;  // an entry without a seg is free
+  mutable std::vector<std::pair<int64_t, int64_t>> stretches_;  // Covering's room
 };
 
 #endif

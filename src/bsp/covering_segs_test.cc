@@ -40,6 +40,30 @@ TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSector)
   }
 }
 
+// A line drawn over a row of shorter ones is covered by them together,
+// when they leave no gap.
+TEST(CoveringSegs, AStretchIsCoveredBySeveralEarlierSegsEndToEnd) {
+  Sector a{};
+  Vertex v[5]{};
+  for (int i = 0; i < 5; i++) v[i].x = 32 * i;  // 0, 32, 64, 96, 128
+  Linedef lines[3]{};
+  Seg segs[3]{};
+  const int ends[3][2] = {{1, 2}, {0, 1}, {3, 4}};  // 32-64, 0-32, 96-128
+  CoveringSegs made(8);
+  for (int i = 0; i < 3; i++) {
+    lines[i].index = i;
+    segs[i].linedef = &lines[i];
+    segs[i].start_vertex = &v[ends[i][0]];
+    segs[i].end_vertex = &v[ends[i][1]];
+    segs[i].sector = &a;
+    made.Remember(&segs[i]);
+  }
+  EXPECT_EQ(made.Covering(&v[0], &v[2], &a), &segs[0]);  // named by the lowest linedef
+  EXPECT_EQ(made.Covering(&v[0], &v[3], &a), nullptr);   // 64 to 96 is open
+  EXPECT_EQ(made.Covering(&v[1], &v[4], &a), nullptr);
+  EXPECT_EQ(made.Covering(&v[3], &v[4], &a), &segs[2]);
+}
+
 // Ends that are not whole numbers (text maps) are matched by place alone.
 TEST(CoveringSegs, FractionalEndsAreCoveredOnlyByTheSameEnds) {
   Sector a{};
