@@ -41,9 +41,12 @@ void CheckLength(BspBuild &bsp, const Linedef *line) {
 // Whether the side's seg would lie on a seg made before that runs the same
 // way over its whole stretch, facing the same sector (a linedef drawn twice,
 // either way round, or over part of another): then it is not made, and a
-// minor warning names both linedefs.
+// minor warning names both linedefs. A linedef with a special keeps its
+// segs: a scrolling wall or a polyobject's line is found by the game
+// through its segs.
 bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, const Sidedef *sidedef,
                         int side) {
+  if (line->line_type != 0) return false;
   const Vertex *start = side == 0 ? line->start_vertex : line->end_vertex;
   const Vertex *end = side == 0 ? line->end_vertex : line->start_vertex;
   const Seg *earlier = made.Covering(start, end, sidedef->sector);

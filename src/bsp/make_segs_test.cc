@@ -111,15 +111,18 @@ TEST(MakeSegs, ALinedefDrawnOverAnotherMakesNoSecondSegFacingTheSameSector) {
   Linedef *again = AddLine(test, v0, v1, a);
   Linedef *reversed = AddLine(test, v1, v0, b, a);
   Linedef *other_sector = AddLine(test, v0, v1, b);
+  Linedef *special = AddLine(test, v0, v1, a);
+  special->line_type = 48;  // a scrolling wall: the game finds it by its segs
 
   MakeSegs(test.bsp, BlockGridArea(test.grid));
 
   const RecordArray<Seg> &segs = test.bsp.segs;
-  ASSERT_EQ(segs.count(), 3);
+  ASSERT_EQ(segs.count(), 4);
   EXPECT_EQ(segs[0]->linedef, first);
   EXPECT_EQ(segs[1]->linedef, first);
   EXPECT_EQ(segs[2]->linedef, other_sector);
   EXPECT_EQ(segs[2]->sector, b);
+  EXPECT_EQ(segs[3]->linedef, special);
   EXPECT_EQ(segs[0]->twin, segs[1]);
   const char *kLiesOn = "Warning: Linedef #%d lies on linedef #0: its %s side makes no seg\n";
   auto lies_on = [&](const Linedef *line, const char *side) {
