@@ -4,16 +4,22 @@
 
 namespace {
 
+Seg SegOf(Vertex *start, Vertex *end, Sector *sector, Linedef *line = nullptr) {
+  Seg seg{};
+  seg.start_vertex = start;
+  seg.end_vertex = end;
+  seg.sector = sector;
+  seg.linedef = line;
+  return seg;
+}
+
 // A seg of a room wall from (0, 0) to (64, 0) facing sector a is on record;
 // which later stretches it covers.
 TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSector) {
   Sector a{}, b{};
   Vertex v0{}, v64{};
   v64.x = 64;
-  Seg wall{};
-  wall.start_vertex = &v0;
-  wall.end_vertex = &v64;
-  wall.sector = &a;
+  Seg wall = SegOf(&v0, &v64, &a);
   CoveringSegs made(4);
   made.Remember(&wall);
 
@@ -47,15 +53,12 @@ TEST(CoveringSegs, AStretchIsCoveredBySeveralEarlierSegsEndToEnd) {
   Vertex v[5]{};
   for (int i = 0; i < 5; i++) v[i].x = 32 * i;  // 0, 32, 64, 96, 128
   Linedef lines[3]{};
-  Seg segs[3]{};
+  Seg segs[3];
   const int ends[3][2] = {{1, 2}, {0, 1}, {3, 4}};  // 32-64, 0-32, 96-128
   CoveringSegs made(8);
   for (int i = 0; i < 3; i++) {
     lines[i].index = i;
-    segs[i].linedef = &lines[i];
-    segs[i].start_vertex = &v[ends[i][0]];
-    segs[i].end_vertex = &v[ends[i][1]];
-    segs[i].sector = &a;
+    segs[i] = SegOf(&v[ends[i][0]], &v[ends[i][1]], &a, &lines[i]);
     made.Remember(&segs[i]);
   }
   EXPECT_EQ(made.Covering(&v[0], &v[2], &a), &segs[0]);  // named by the lowest linedef
@@ -69,10 +72,7 @@ TEST(CoveringSegs, FractionalEndsAreCoveredOnlyByTheSameEnds) {
   Sector a{};
   Vertex p{}, q{};
   p.x = 0.5, q.x = 64.5;
-  Seg wall{};
-  wall.start_vertex = &p;
-  wall.end_vertex = &q;
-  wall.sector = &a;
+  Seg wall = SegOf(&p, &q, &a);
   CoveringSegs made(4);
   made.Remember(&wall);
   Vertex p2 = p, q2 = q, part{};
