@@ -67,18 +67,18 @@ uint64_t CoveringSegs::Hash(const Key &key) {
   return h;
 }
 
-const Seg *CoveringSegs::Covering(const Vertex *a, const Vertex *b, const Sector *sector) const {
-  if (!sector) return nullptr;
+const Seg *CoveringSegs::Covering(const Vertex *a, const Vertex *b, const Sides &sides) const {
+  if (!sides.front) return nullptr;
   int64_t from, to;
   const Key key = KeyOf(a, b, &from, &to);
   // The stretches of the earlier segs along the line, the same way and
-  // facing the sector: one of them may hold the whole stretch, or several
+  // dividing the same sides: one of them may hold the whole stretch, or several
   // end to end (a line drawn over a row of shorter ones).
   stretches_.clear();
   const Seg *first = nullptr;
   for (size_t slot = Slot(key); entries_[slot].seg; slot = Next(slot)) {
     const Entry &entry = entries_[slot];
-    if (entry.seg->sector != sector || !(entry.key == key)) continue;
+    if (!(entry.sides == sides) || !(entry.key == key)) continue;
     if (entry.from <= from && to <= entry.to) return entry.seg;
     if (entry.to <= from || entry.from >= to) continue;
     stretches_.push_back({entry.from, entry.to});
@@ -94,9 +94,10 @@ const Seg *CoveringSegs::Covering(const Vertex *a, const Vertex *b, const Sector
   return reached >= to ? first : nullptr;
 }
 
-void CoveringSegs::Remember(const Seg *seg) {
+void CoveringSegs::Remember(const Seg *seg, const Sides &sides) {
   Entry entry;
   entry.key = KeyOf(seg->start_vertex, seg->end_vertex, &entry.from, &entry.to);
+  entry.sides = sides;
   entry.seg = seg;
   size_t slot = Slot(entry.key);
   while (entries_[slot].seg) slot = Next(slot);

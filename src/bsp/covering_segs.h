@@ -1,9 +1,12 @@
 // The segs made so far, by the line they run along, so that a linedef drawn
 // over another makes no seg where one already runs the same way over the
-// whole stretch facing the same sector. Editors leave such lines (a wall
+// whole stretch between the same two sectors (or the same sector and the
+// void), with the same two-sided flag. Editors leave such lines (a wall
 // drawn twice, or drawn again over part of itself); two segs there would
 // be drawn over each other, and no GL subsector could list both in one
-// closed loop.
+// closed loop. A seg that differs in what lies behind it is kept: a solid
+// wall drawn over a window must stay solid, to the eye and to the game's
+// sight checks, which follow segs.
 #ifndef TARVIK_BSP_COVERING_SEGS_H
 #define TARVIK_BSP_COVERING_SEGS_H
 
@@ -19,12 +22,21 @@ class CoveringSegs {
   // Sized once for the level: open addressing, no allocation per seg.
   explicit CoveringSegs(size_t linedefs);
 
+  // What a seg divides: the sector it faces, the sector behind it (none
+  // for a one-sided line) and its linedef's two-sided flag.
+  struct Sides {
+    const Sector *front, *behind;
+    bool two_sided;
+    bool operator==(const Sides &) const = default;
+  };
+
   // The seg made before that runs from a to b's way along their line over
-  // the whole stretch from a to b, facing `sector`, or the first of several
-  // that cover it end to end; or none. Lines with ends that are not whole
-  // numbers are matched by their ends only.
-  const Seg *Covering(const Vertex *a, const Vertex *b, const Sector *sector) const;
-  void Remember(const Seg *seg);
+  // the whole stretch from a to b, dividing the same sides, or the first of
+  // several that cover it end to end; or none. A side without a sector in
+  // front is never covered. Lines with ends that are not whole numbers are
+  // matched by their ends only.
+  const Seg *Covering(const Vertex *a, const Vertex *b, const Sides &sides) const;
+  void Remember(const Seg *seg, const Sides &sides);
 
  private:
   // The line through a and b pointing from a to b, and where a and b lie
@@ -38,6 +50,7 @@ class CoveringSegs {
   struct Entry {
     Key key;
     int64_t from, to;  // whole: where the ends lie along the line
+    Sides sides;
     const Seg *seg;
   };
   static Key KeyOf(const Vertex *a, const Vertex *b, int64_t *from, int64_t *to);

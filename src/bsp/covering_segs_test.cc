@@ -13,36 +13,40 @@ Seg SegOf(Vertex *start, Vertex *end, Sector *sector, Linedef *line = nullptr) {
   return seg;
 }
 
-// A seg of a room wall from (0, 0) to (64, 0) facing sector a is on record;
-// which later stretches it covers.
-TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSector) {
-  Sector a{}, b{};
+// A seg of a window from (0, 0) to (64, 0), sector a in front and b
+// behind, is on record; which later stretches it covers.
+TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSides) {
+  Sector a{}, b{}, c{};
   Vertex v0{}, v64{};
   v64.x = 64;
-  Seg wall = SegOf(&v0, &v64, &a);
+  Seg window = SegOf(&v0, &v64, &a);
+  const CoveringSegs::Sides sides{&a, &b, true};
   CoveringSegs made(4);
-  made.Remember(&wall);
+  made.Remember(&window, sides);
 
   struct Case {
     const char *what;
     double ax, ay, bx, by;
-    const Sector *sector;
+    CoveringSegs::Sides sides;
     bool covered;
   } cases[] = {
-      {"the same ends", 0, 0, 64, 0, &a, true},
-      {"a part of it", 16, 0, 48, 0, &a, true},
-      {"a part from its start", 0, 0, 16, 0, &a, true},
-      {"running past its end", 16, 0, 80, 0, &a, false},
-      {"the other way round", 64, 0, 0, 0, &a, false},
-      {"facing another sector", 16, 0, 48, 0, &b, false},
-      {"facing no sector", 16, 0, 48, 0, nullptr, false},
-      {"a parallel line beside it", 16, 1, 48, 1, &a, false},
-      {"a line through its end at a slant", 0, 0, 32, 1, &a, false},
+      {"the same ends", 0, 0, 64, 0, sides, true},
+      {"a part of it", 16, 0, 48, 0, sides, true},
+      {"a part from its start", 0, 0, 16, 0, sides, true},
+      {"running past its end", 16, 0, 80, 0, sides, false},
+      {"the other way round", 64, 0, 0, 0, sides, false},
+      {"facing another sector", 16, 0, 48, 0, {&c, &b, true}, false},
+      {"facing no sector", 16, 0, 48, 0, {nullptr, &b, true}, false},
+      {"a solid wall over the window", 16, 0, 48, 0, {&a, nullptr, false}, false},
+      {"another sector behind", 16, 0, 48, 0, {&a, &c, true}, false},
+      {"two sides but no two-sided flag", 16, 0, 48, 0, {&a, &b, false}, false},
+      {"a parallel line beside it", 16, 1, 48, 1, sides, false},
+      {"a line through its end at a slant", 0, 0, 32, 1, sides, false},
   };
-  for (const Case &c : cases) {
+  for (const Case &k : cases) {
     Vertex s{}, e{};
-    s.x = c.ax, s.y = c.ay, e.x = c.bx, e.y = c.by;
-    EXPECT_EQ(made.Covering(&s, &e, c.sector) == &wall, c.covered) << c.what;
+    s.x = k.ax, s.y = k.ay, e.x = k.bx, e.y = k.by;
+    EXPECT_EQ(made.Covering(&s, &e, k.sides) == &window, k.covered) << k.what;
   }
 }
 
@@ -50,6 +54,7 @@ TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSector)
 // when they leave no gap.
 TEST(CoveringSegs, AStretchIsCoveredBySeveralEarlierSegsEndToEnd) {
   Sector a{};
+  const CoveringSegs::Sides wall{&a, nullptr, false};
   Vertex v[5]{};
   for (int i = 0; i < 5; i++) v[i].x = 32 * i;  // 0, 32, 64, 96, 128
   Linedef lines[3]{};
@@ -59,12 +64,12 @@ TEST(CoveringSegs, AStretchIsCoveredBySeveralEarlierSegsEndToEnd) {
   for (int i = 0; i < 3; i++) {
     lines[i].index = i;
     segs[i] = SegOf(&v[ends[i][0]], &v[ends[i][1]], &a, &lines[i]);
-    made.Remember(&segs[i]);
+    made.Remember(&segs[i], wall);
   }
-  EXPECT_EQ(made.Covering(&v[0], &v[2], &a), &segs[0]);  // named by the lowest linedef
-  EXPECT_EQ(made.Covering(&v[0], &v[3], &a), nullptr);   // 64 to 96 is open
-  EXPECT_EQ(made.Covering(&v[1], &v[4], &a), nullptr);
-  EXPECT_EQ(made.Covering(&v[3], &v[4], &a), &segs[2]);
+  EXPECT_EQ(made.Covering(&v[0], &v[2], wall), &segs[0]);  // named by the lowest linedef
+  EXPECT_EQ(made.Covering(&v[0], &v[3], wall), nullptr);   // 64 to 96 is open
+  EXPECT_EQ(made.Covering(&v[1], &v[4], wall), nullptr);
+  EXPECT_EQ(made.Covering(&v[3], &v[4], wall), &segs[2]);
 }
 
 // Ends that are not whole numbers (text maps) are matched by place alone.
@@ -73,12 +78,13 @@ TEST(CoveringSegs, FractionalEndsAreCoveredOnlyByTheSameEnds) {
   Vertex p{}, q{};
   p.x = 0.5, q.x = 64.5;
   Seg wall = SegOf(&p, &q, &a);
+  const CoveringSegs::Sides sides{&a, nullptr, false};
   CoveringSegs made(4);
-  made.Remember(&wall);
+  made.Remember(&wall, sides);
   Vertex p2 = p, q2 = q, part{};
   part.x = 32.5;
-  EXPECT_EQ(made.Covering(&p2, &q2, &a), &wall);
-  EXPECT_EQ(made.Covering(&p2, &part, &a), nullptr);
+  EXPECT_EQ(made.Covering(&p2, &q2, sides), &wall);
+  EXPECT_EQ(made.Covering(&p2, &part, sides), nullptr);
 }
 
 }  // namespace

@@ -38,18 +38,24 @@ void CheckLength(BspBuild &bsp, const Linedef *line) {
     bsp.report().Warning("Linedef #%d is VERY long, it may cause problems\n", line->index);
 }
 
+// What the seg of the given side of the line divides.
+CoveringSegs::Sides SidesOf(const Linedef *line, int side) {
+  const Sidedef *front = side == 0 ? line->right_side : line->left_side;
+  const Sidedef *back = side == 0 ? line->left_side : line->right_side;
+  return {front ? front->sector : nullptr, back ? back->sector : nullptr, line->is_two_sided != 0};
+}
+
 // Whether the side's seg would lie on a seg made before that runs the same
-// way over its whole stretch, facing the same sector (a linedef drawn twice,
-// either way round, or over part of another): then it is not made, and a
-// minor warning names both linedefs. A linedef with a special keeps its
-// segs: a scrolling wall or a polyobject's line is found by the game
+// way over its whole stretch between the same sectors (a linedef drawn
+// twice, either way round, or over part of another): then it is not made,
+// and a minor warning names both linedefs. A linedef with a special keeps
+// its segs: a scrolling wall or a polyobject's line is found by the game
 // through its segs.
-bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, const Sidedef *sidedef,
-                        int side) {
+bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, int side) {
   if (line->line_type != 0) return false;
   const Vertex *start = side == 0 ? line->start_vertex : line->end_vertex;
   const Vertex *end = side == 0 ? line->end_vertex : line->start_vertex;
-  const Seg *earlier = made.Covering(start, end, sidedef->sector);
+  const Seg *earlier = made.Covering(start, end, SidesOf(line, side));
   if (!earlier) return false;
   bsp.report().MinorWarning("Linedef #%d lies on linedef #%d: its %s side makes no seg\n", line->index,
                             earlier->linedef->index, side == 0 ? "right" : "left");
@@ -80,18 +86,18 @@ void MakeLineSegs(BspBuild &bsp, SegBlock *root, CoveringSegs &made, Linedef *li
   CheckLength(bsp, line);
   Seg *right = nullptr;
   if (line->right_side) {
-    if (!LiesOnAnEarlierSeg(bsp, made, line, line->right_side, 0)) {
+    if (!LiesOnAnEarlierSeg(bsp, made, line, 0)) {
       right = MakeSideSeg(bsp, root, line, number, line->right_side, 0);
-      made.Remember(right);
+      made.Remember(right, SidesOf(line, 0));
     }
   } else {
     bsp.report().Warning("Linedef #%d has no right sidedef!\n", line->index);
   }
 
   if (line->left_side) {
-    if (LiesOnAnEarlierSeg(bsp, made, line, line->left_side, 1)) return;
+    if (LiesOnAnEarlierSeg(bsp, made, line, 1)) return;
     Seg *left = MakeSideSeg(bsp, root, line, number, line->left_side, 1);
-    made.Remember(left);
+    made.Remember(left, SidesOf(line, 1));
     if (right) {
       right->twin = left;
       left->twin = right;

@@ -94,11 +94,12 @@ TEST(MakeSegs, OneSegPerSideRightFirstWithTwinsAndWarnings) {
 }
 
 // A linedef drawn over another (the same two ends, either way round) makes
-// no seg where one already runs along the same edge facing the same
-// sector: two would be drawn over each other and no GL subsector could
+// no seg where one already runs along the same edge between the same
+// sectors: two would be drawn over each other and no GL subsector could
 // list both in its loop. Facing another sector it keeps its seg (that is
-// a map the sector divider has to judge).
-TEST(MakeSegs, ALinedefDrawnOverAnotherMakesNoSecondSegFacingTheSameSector) {
+// a map the sector divider has to judge), and so does a solid wall over a
+// window.
+TEST(MakeSegs, ALinedefDrawnOverAnotherMakesNoSecondSegBetweenTheSameSectors) {
   TestHost host;
   host.info.show_minor_warnings = 1;
   TestLevel test(host);
@@ -108,21 +109,25 @@ TEST(MakeSegs, ALinedefDrawnOverAnotherMakesNoSecondSegFacingTheSameSector) {
   Vertex *v0 = AddVertex(test, 0, 0);
   Vertex *v1 = AddVertex(test, 100, 0);
   Linedef *first = AddLine(test, v0, v1, a, b);
-  Linedef *again = AddLine(test, v0, v1, a);
+  Linedef *again = AddLine(test, v0, v1, a, b);
   Linedef *reversed = AddLine(test, v1, v0, b, a);
   Linedef *other_sector = AddLine(test, v0, v1, b);
+  // A solid wall over the window: it must stay solid, to the eye and to
+  // sight checks that follow segs.
+  Linedef *solid = AddLine(test, v0, v1, a);
   Linedef *special = AddLine(test, v0, v1, a);
   special->line_type = 48;  // a scrolling wall: the game finds it by its segs
 
   MakeSegs(test.bsp, BlockGridArea(test.grid));
 
   const RecordArray<Seg> &segs = test.bsp.segs;
-  ASSERT_EQ(segs.count(), 4);
+  ASSERT_EQ(segs.count(), 5);
   EXPECT_EQ(segs[0]->linedef, first);
   EXPECT_EQ(segs[1]->linedef, first);
   EXPECT_EQ(segs[2]->linedef, other_sector);
   EXPECT_EQ(segs[2]->sector, b);
-  EXPECT_EQ(segs[3]->linedef, special);
+  EXPECT_EQ(segs[3]->linedef, solid);
+  EXPECT_EQ(segs[4]->linedef, special);
   EXPECT_EQ(segs[0]->twin, segs[1]);
   const char *kLiesOn = "Warning: Linedef #%d lies on linedef #0: its %s side makes no seg\n";
   auto lies_on = [&](const Linedef *line, const char *side) {
@@ -130,8 +135,8 @@ TEST(MakeSegs, ALinedefDrawnOverAnotherMakesNoSecondSegFacingTheSameSector) {
     snprintf(buffer, sizeof buffer, kLiesOn, line->index, side);
     return std::string(buffer);
   };
-  std::vector<std::string> messages = {"Creating Segs...\n", lies_on(again, "right"), lies_on(reversed, "right"),
-                                       lies_on(reversed, "left")};
+  std::vector<std::string> messages = {"Creating Segs...\n", lies_on(again, "right"), lies_on(again, "left"),
+                                       lies_on(reversed, "right"), lies_on(reversed, "left")};
   EXPECT_EQ(host.messages, messages);
   EXPECT_EQ(test.host.report.serious_warnings(), 0);
 }
