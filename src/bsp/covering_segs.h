@@ -30,35 +30,43 @@ class CoveringSegs {
     bool operator==(const Sides &) const = default;
   };
 
-  // The seg made before that runs from a to b's way along their line over
-  // the whole stretch from a to b, dividing the same sides, or the first of
-  // several that cover it end to end; or none. A side without a sector in
-  // front is never covered. Lines with ends that are not whole numbers are
-  // matched by their ends only.
-  const Seg *Covering(const Vertex *a, const Vertex *b, const Sides &sides) const;
-  void Remember(const Seg *seg, const Sides &sides);
-
- private:
   // The line through a and b pointing from a to b, and where a and b lie
-  // along it.
-  struct Key {
+  // along it: worked out once for a seg's test and its record.
+  struct Stretch {
     bool whole;             // the ends are whole numbers: the line, reduced
     int64_t dx, dy, cross;  // whole: reduced deltas and a·(dy, −dx)
     double ax, ay, bx, by;  // otherwise: the ends themselves
-    bool operator==(const Key &other) const;
+    int64_t from, to;       // whole: where the ends lie along the line
+    uint64_t hash;          // of the line
+    bool SameLine(const Stretch &other) const;
   };
+  static Stretch StretchOf(const Vertex *a, const Vertex *b);
+
+  // The seg made before that runs the stretch's way along its line over
+  // the whole stretch, dividing the same sides, or the first of several
+  // that cover it end to end; or none. A side without a sector in front is
+  // never covered. Lines with ends that are not whole numbers are matched
+  // by their ends only.
+  const Seg *Covering(const Stretch &stretch, const Sides &sides) const;
+  void Remember(const Stretch &stretch, const Seg *seg, const Sides &sides);
+
+ private:
   struct Entry {
-    Key key;
-    int64_t from, to;  // whole: where the ends lie along the line
+    Stretch stretch;
     Sides sides;
     const Seg *seg;
   };
-  static Key KeyOf(const Vertex *a, const Vertex *b, int64_t *from, int64_t *to);
-  static uint64_t Hash(const Key &key);
-  size_t Slot(const Key &key) const { return static_cast<size_t>(Hash(key)) & (entries_.size() - 1); }
-  size_t Next(size_t slot) const { return (slot + 1) & (entries_.size() - 1); }
+  static uint64_t Hash(const Stretch &stretch);
+  // The line's hash and the sector in front: walls along one long line of
+  // the map (all at one x, say) facing other sectors keep to other slots.
+  size_t Slot(const Stretch &stretch, const Sides &sides) const {
+    const uint64_t front = static_cast<uint64_t>(sides.front ? sides.front->index + 1 : 0);
+    return static_cast<size_t>((stretch.hash ^ front) * 0x9E3779B97F4A7C15u >> 20) & (slots_.size() - 1);
+  }
+  size_t Next(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
-  std::vector<Entry> entries_;  // an entry without a seg is free
+  std::vector<int32_t> slots_;  // one more than the entry's place; 0 is free
+  std::vector<Entry> entries_;
   mutable std::vector<std::pair<int64_t, int64_t>> stretches_;  // Covering's room
 };
 

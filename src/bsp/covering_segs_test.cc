@@ -13,6 +13,10 @@ Seg SegOf(Vertex *start, Vertex *end, Sector *sector, Linedef *line = nullptr) {
   return seg;
 }
 
+const Seg *Covered(const CoveringSegs &made, const Vertex *a, const Vertex *b, const CoveringSegs::Sides &sides) {
+  return made.Covering(CoveringSegs::StretchOf(a, b), sides);
+}
+
 // A seg of a window from (0, 0) to (64, 0), sector a in front and b
 // behind, is on record; which later stretches it covers.
 TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSides) {
@@ -22,7 +26,7 @@ TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSides) 
   Seg window = SegOf(&v0, &v64, &a);
   const CoveringSegs::Sides sides{&a, &b, true};
   CoveringSegs made(4);
-  made.Remember(&window, sides);
+  made.Remember(CoveringSegs::StretchOf(&v0, &v64), &window, sides);
 
   struct Case {
     const char *what;
@@ -46,7 +50,7 @@ TEST(CoveringSegs, AStretchIsCoveredOnlyWithinAnEarlierSegOfItsLineWayAndSides) 
   for (const Case &k : cases) {
     Vertex s{}, e{};
     s.x = k.ax, s.y = k.ay, e.x = k.bx, e.y = k.by;
-    EXPECT_EQ(made.Covering(&s, &e, k.sides) == &window, k.covered) << k.what;
+    EXPECT_EQ(Covered(made, &s, &e, k.sides) == &window, k.covered) << k.what;
   }
 }
 
@@ -64,12 +68,12 @@ TEST(CoveringSegs, AStretchIsCoveredBySeveralEarlierSegsEndToEnd) {
   for (int i = 0; i < 3; i++) {
     lines[i].index = i;
     segs[i] = SegOf(&v[ends[i][0]], &v[ends[i][1]], &a, &lines[i]);
-    made.Remember(&segs[i], wall);
+    made.Remember(CoveringSegs::StretchOf(segs[i].start_vertex, segs[i].end_vertex), &segs[i], wall);
   }
-  EXPECT_EQ(made.Covering(&v[0], &v[2], wall), &segs[0]);  // named by the lowest linedef
-  EXPECT_EQ(made.Covering(&v[0], &v[3], wall), nullptr);   // 64 to 96 is open
-  EXPECT_EQ(made.Covering(&v[1], &v[4], wall), nullptr);
-  EXPECT_EQ(made.Covering(&v[3], &v[4], wall), &segs[2]);
+  EXPECT_EQ(Covered(made, &v[0], &v[2], wall), &segs[0]);  // named by the lowest linedef
+  EXPECT_EQ(Covered(made, &v[0], &v[3], wall), nullptr);   // 64 to 96 is open
+  EXPECT_EQ(Covered(made, &v[1], &v[4], wall), nullptr);
+  EXPECT_EQ(Covered(made, &v[3], &v[4], wall), &segs[2]);
 }
 
 // Ends that are not whole numbers (text maps) are matched by place alone.
@@ -80,11 +84,11 @@ TEST(CoveringSegs, FractionalEndsAreCoveredOnlyByTheSameEnds) {
   Seg wall = SegOf(&p, &q, &a);
   const CoveringSegs::Sides sides{&a, nullptr, false};
   CoveringSegs made(4);
-  made.Remember(&wall, sides);
+  made.Remember(CoveringSegs::StretchOf(&p, &q), &wall, sides);
   Vertex p2 = p, q2 = q, part{};
   part.x = 32.5;
-  EXPECT_EQ(made.Covering(&p2, &q2, sides), &wall);
-  EXPECT_EQ(made.Covering(&p2, &part, sides), nullptr);
+  EXPECT_EQ(Covered(made, &p2, &q2, sides), &wall);
+  EXPECT_EQ(Covered(made, &p2, &part, sides), nullptr);
 }
 
 }  // namespace

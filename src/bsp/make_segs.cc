@@ -45,17 +45,22 @@ CoveringSegs::Sides SidesOf(const Linedef *line, int side) {
   return {front ? front->sector : nullptr, back ? back->sector : nullptr, line->is_two_sided != 0};
 }
 
+// The stretch of the seg of the given side of the line.
+CoveringSegs::Stretch StretchOf(const Linedef *line, int side) {
+  return side == 0 ? CoveringSegs::StretchOf(line->start_vertex, line->end_vertex)
+                   : CoveringSegs::StretchOf(line->end_vertex, line->start_vertex);
+}
+
 // Whether the side's seg would lie on a seg made before that runs the same
 // way over its whole stretch between the same sectors (a linedef drawn
 // twice, either way round, or over part of another): then it is not made,
 // and a minor warning names both linedefs. A linedef with a special keeps
 // its segs: a scrolling wall or a polyobject's line is found by the game
 // through its segs.
-bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, int side) {
+bool LiesOnAnEarlierSeg(BspBuild &bsp, const CoveringSegs &made, const Linedef *line, int side,
+                        const CoveringSegs::Stretch &stretch) {
   if (line->line_type != 0) return false;
-  const Vertex *start = side == 0 ? line->start_vertex : line->end_vertex;
-  const Vertex *end = side == 0 ? line->end_vertex : line->start_vertex;
-  const Seg *earlier = made.Covering(start, end, SidesOf(line, side));
+  const Seg *earlier = made.Covering(stretch, SidesOf(line, side));
   if (!earlier) return false;
   bsp.report().MinorWarning("Linedef #%d lies on linedef #%d: its %s side makes no seg\n", line->index,
                             earlier->linedef->index, side == 0 ? "right" : "left");
@@ -86,18 +91,20 @@ void MakeLineSegs(BspBuild &bsp, SegBlock *root, CoveringSegs &made, Linedef *li
   CheckLength(bsp, line);
   Seg *right = nullptr;
   if (line->right_side) {
-    if (!LiesOnAnEarlierSeg(bsp, made, line, 0)) {
+    const CoveringSegs::Stretch stretch = StretchOf(line, 0);
+    if (!LiesOnAnEarlierSeg(bsp, made, line, 0, stretch)) {
       right = MakeSideSeg(bsp, root, line, number, line->right_side, 0);
-      made.Remember(right, SidesOf(line, 0));
+      made.Remember(stretch, right, SidesOf(line, 0));
     }
   } else {
     bsp.report().Warning("Linedef #%d has no right sidedef!\n", line->index);
   }
 
   if (line->left_side) {
-    if (LiesOnAnEarlierSeg(bsp, made, line, 1)) return;
+    const CoveringSegs::Stretch stretch = StretchOf(line, 1);
+    if (LiesOnAnEarlierSeg(bsp, made, line, 1, stretch)) return;
     Seg *left = MakeSideSeg(bsp, root, line, number, line->left_side, 1);
-    made.Remember(left, SidesOf(line, 1));
+    made.Remember(stretch, left, SidesOf(line, 1));
     if (right) {
       right->twin = left;
       left->twin = right;
