@@ -1,8 +1,8 @@
 #include "bsp/covering_segs.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 

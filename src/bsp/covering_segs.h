@@ -43,8 +43,8 @@ class CoveringSegs {
   static Stretch StretchOf(const Vertex *a, const Vertex *b);
 
   // The seg made before that runs the stretch's way along its line over
-  // the whole stretch, dividing the same sides, or the first of several
-  // that cover it end to end; or none. A side without a sector in front is
+  // the whole stretch, dividing the same sides, or else one of several that
+  // cover it end to end (the lowest linedef's, either way); or none. A side without a sector in front is
   // never covered. Lines with ends that are not whole numbers are matched
   // by their ends only.
   const Seg *Covering(const Stretch &stretch, const Sides &sides) const;
